@@ -1,5 +1,6 @@
 #include "core/error/error_macros.h"
 
+#include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/string/ustring.h"
 
@@ -101,8 +102,11 @@ void _err_print_error(const char *p_function, const char *p_file, int p_line, co
 	}
 
 	error_in_progress = true;
-	// The OS layer's logger takes over printing once it exists.
-	_err_print_direct(p_function, p_file, p_line, shown, p_type, false);
+	if (OS *os = OS::get_singleton()) {
+		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
+	} else {
+		_err_print_direct(p_function, p_file, p_line, shown, p_type, false);
+	}
 	_call_error_handlers(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
 	error_in_progress = false;
 }
@@ -161,7 +165,11 @@ void _err_print_error_text(const String &p_text, ErrorHandlerType p_type) {
 	}
 
 	error_in_progress = true;
-	_err_print_direct(nullptr, nullptr, 0, t, p_type, false);
+	if (OS *os = OS::get_singleton()) {
+		os->printerr("%s: %s\n", _error_handler_type_string(p_type), t);
+	} else {
+		_err_print_direct(nullptr, nullptr, 0, t, p_type, false);
+	}
 	_call_error_handlers("", "", 0, t, "", false, p_type);
 	error_in_progress = false;
 }

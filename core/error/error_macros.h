@@ -12,7 +12,7 @@
 class String;
 
 // Kind of a report. Shared by the reporter, the loggers and every handler.
-enum ErrorHandlerType {
+enum ErrorHandlerType : int {
 	ERR_HANDLER_ERROR,
 	ERR_HANDLER_WARNING,
 	ERR_HANDLER_SCRIPT,

@@ -8,6 +8,8 @@
 constinit std::atomic<uint64_t> Memory::mem_usage{ 0 };
 constinit std::atomic<uint64_t> Memory::max_usage{ 0 };
 
+constinit _GlobalNil _global_nil = { 1, &_global_nil, &_global_nil, &_global_nil };
+
 void *operator new(size_t p_size, const char *p_description) {
 	(void)p_description;
 	void *mem = Memory::alloc_static(p_size, false);

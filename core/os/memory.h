@@ -55,6 +55,18 @@ public:
 uint64_t get_static_memory_usage();
 uint64_t get_static_memory_peak_usage();
 
+// The leaf sentinel shared by every red-black map and set: BLACK (1), with its
+// right, left and parent links pointing to itself. It holds only the leading
+// fields of a tree element and is never written. Constant-initialised, so it
+// is ready before any container in static storage is built.
+struct _GlobalNil {
+	int32_t color;
+	_GlobalNil *right;
+	_GlobalNil *left;
+	_GlobalNil *parent;
+};
+extern _GlobalNil _global_nil;
+
 // The stateless allocator node-based containers take as their default.
 class DefaultAllocator {
 public:

@@ -165,9 +165,15 @@ private:
 	// push_back when the block is missing, full or shared.
 	_NO_INLINE_ Error _push_back_slow(const T &p_val);
 	_NO_INLINE_ Error _push_back_slow(T &&p_val);
+	// Whether p_val is one of this block's elements (compared as addresses,
+	// since p_val may be any object).
 	_FORCE_INLINE_ bool _aliases(const T &p_val) const {
-		const T *addr = &p_val;
-		return _ptr != nullptr && addr >= _ptr && addr < _ptr + *_get_size_ptr();
+		if (_ptr == nullptr) {
+			return false;
+		}
+		const uintptr_t addr = reinterpret_cast<uintptr_t>(&p_val);
+		const uintptr_t first = reinterpret_cast<uintptr_t>(_ptr);
+		return addr >= first && addr < first + *_get_size_ptr() * sizeof(T);
 	}
 
 public:

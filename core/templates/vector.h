@@ -5,6 +5,7 @@
 // share one block until either side changes it.
 
 #include "core/templates/cowdata.h"
+#include "core/templates/sort_array.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -69,11 +70,28 @@ public:
 	// Drops the block, whatever its capacity.
 	_FORCE_INLINE_ void clear() { _cowdata._unref(); }
 
-	// First index at or after p_from holding an element equal to p_val, or -1.
-	// A negative p_from counts from the end.
-	Size find(const T &p_val, Size p_from = 0) const;
-	_FORCE_INLINE_ bool has(const T &p_val) const { return find(p_val, 0) != -1; }
+	// Removes the first element equal to p_val; true when there was one.
+	bool erase(const T &p_val) {
+		const Size idx = find(p_val);
+		if (idx < 0) {
+			return false;
+		}
+		remove_at(idx);
+		return true;
+	}
 
+	// First index at or after p_from holding an element equal to p_val, or -1.
+	// A negative p_from counts from the end; still negative gives -1.
+	Size find(const T &p_val, Size p_from = 0) const;
+	// Last index at or before p_from holding an element equal to p_val, or -1.
+	// A negative p_from counts from the end, so -1 searches the whole vector.
+	Size rfind(const T &p_val, Size p_from = -1) const;
+	_FORCE_INLINE_ bool has(const T &p_val) const { return find(p_val, 0) != -1; }
+	// Number of elements equal to p_val.
+	Size count(const T &p_val) const;
+
+	// Assigns p_val to every element.
+	void fill(const T &p_val);
 	void reverse();
 	// Elements p_begin up to (not including) p_end; negative positions count
 	// from the end and positions past either end are pulled back to it.
@@ -81,6 +99,34 @@ public:
 	// Appends copies of every element of p_other (taken by value, so
 	// appending a vector to itself doubles it).
 	void append_array(Vector<T> p_other);
+
+	// Sorts with the element type's <, through the engine's introsort.
+	void sort() { sort_custom<_DefaultComparator<T>>(); }
+	// Sorts with a comparator type; p_args, if any, construct the comparator.
+	template <typename Comparator, typename... Args>
+	void sort_custom(Args &&...p_args) {
+		const Size len = size();
+		if (len == 0) {
+			return; // Nothing to make private.
+		}
+		T *data = ptrw();
+		SortArray<T, Comparator> sorter{ Comparator(std::forward<Args>(p_args)...) };
+		sorter.sort(data, len);
+	}
+
+	// Insertion position of p_value in a vector sorted by <: before any equal
+	// elements when p_before is true, after them otherwise.
+	Size bsearch(const T &p_value, bool p_before) const {
+		return bsearch_custom<_DefaultComparator<T>>(p_value, p_before);
+	}
+	template <typename Comparator, typename Value, typename... Args>
+	Size bsearch_custom(const Value &p_value, bool p_before, Args &&...p_args) const;
+
+	// A new vector sharing this one's block until either changes.
+	_FORCE_INLINE_ Vector<T> duplicate() const { return *this; }
+
+	// The raw bytes of all elements, in the machine's byte order.
+	Vector<uint8_t> to_byte_array() const;
 
 	bool operator==(const Vector<T> &p_other) const;
 	bool operator!=(const Vector<T> &p_other) const;
@@ -119,6 +165,92 @@ typename Vector<T>::Size Vector<T>::find(const T &p_val, Size p_from) const {
 		}
 	}
 	return -1;
+}
+
+template <typename T>
+typename Vector<T>::Size Vector<T>::rfind(const T &p_val, Size p_from) const {
+	const Size s = size();
+	if (p_from < 0) {
+		p_from += s;
+	}
+	if (p_from < 0 || p_from >= s) {
+		return -1;
+	}
+	const T *data = ptr();
+	for (Size i = p_from; i >= 0; i--) {
+		if (data[i] == p_val) {
+			return i;
+		}
+	}
+	return -1;
+}
+
+template <typename T>
+typename Vector<T>::Size Vector<T>::count(const T &p_val) const {
+	const Size s = size();
+	const T *data = ptr();
+	Size amount = 0;
+	for (Size i = 0; i < s; i++) {
+		if (data[i] == p_val) {
+			amount++;
+		}
+	}
+	return amount;
+}
+
+template <typename T>
+void Vector<T>::fill(const T &p_val) {
+	const Size s = size();
+	if (s == 0) {
+		return;
+	}
+	// p_val may be one of our own elements: hold a copy before the block moves.
+	const T value = p_val;
+	T *data = ptrw();
+	for (Size i = 0; i < s; i++) {
+		data[i] = value;
+	}
+}
+
+template <typename T>
+template <typename Comparator, typename Value, typename... Args>
+typename Vector<T>::Size Vector<T>::bsearch_custom(const Value &p_value, bool p_before, Args &&...p_args) const {
+	const Comparator less(std::forward<Args>(p_args)...);
+	const T *data = ptr();
+	Size lo = 0;
+	Size hi = size();
+	while (lo < hi) {
+		const Size mid = (lo + hi) >> 1;
+		if (p_before) {
+			if (less(data[mid], p_value)) {
+				lo = mid + 1;
+			} else {
+				hi = mid;
+			}
+		} else {
+			if (less(p_value, data[mid])) {
+				hi = mid;
+			} else {
+				lo = mid + 1;
+			}
+		}
+	}
+	return lo;
+}
+
+template <typename T>
+Vector<uint8_t> Vector<T>::to_byte_array() const {
+	static_assert(std::is_trivially_copyable_v<T>, "only plain element types have a byte form");
+	Vector<uint8_t> bytes;
+	const Size s = size();
+	if (s == 0) {
+		return bytes;
+	}
+	if (bytes.resize(s * Size(sizeof(T))) != OK) {
+		return bytes;
+	}
+	memcpy(bytes.ptrw(), ptr(), size_t(s) * sizeof(T));
+	return bytes;
 }
 
 template <typename T>

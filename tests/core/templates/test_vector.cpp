@@ -1,50 +1,22 @@
 #include "core/templates/vector.h"
 
+#include "container_test_fixture.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <string>
+#include <random>
 #include <vector>
 
 namespace {
 
 constexpr const char *VECTOR_FILE = "core/templates/vector.h";
 
-struct Report {
-	std::string function;
-	std::string file;
-	std::string error;
-};
-
-// Records every report (they still print, so a crash mid-test stays
-// readable) and checks that each test gives back all the memory it took.
-class VectorTest : public testing::Test {
-protected:
-	std::vector<Report> reports;
-	ErrorHandlerList record;
-	bool saved_ready = false;
-	uint64_t usage_before = 0;
-
-	static void _record(void *p_userdata, const char *p_function, const char *p_file, int, const char *p_error, const char *, bool, ErrorHandlerType) {
-		static_cast<VectorTest *>(p_userdata)->reports.push_back({ p_function, p_file, p_error });
-	}
-
-	void SetUp() override {
-		usage_before = Memory::get_usage();
-		saved_ready = os_printing_ready;
-		os_printing_ready = true;
-		record.errfunc = _record;
-		record.userdata = this;
-		add_error_handler(&record);
-	}
-	void TearDown() override {
-		remove_error_handler(&record);
-		os_printing_ready = saved_ready;
-		EXPECT_EQ(Memory::get_usage(), usage_before) << "memory still held after the test";
-	}
-};
+using VectorTest = ContainerTest;
 
 template <typename T>
 std::vector<T> contents(const Vector<T> &p_vector) {
@@ -286,6 +258,186 @@ TEST_F(VectorTest, Equality) {
 	const Vector<double> d_copy = { 1.0, dnan };
 	EXPECT_TRUE(d == d_copy);
 	EXPECT_FALSE((Vector<double>{ 0.0 }) == (Vector<double>{ -0.0 }));
+}
+
+TEST_F(VectorTest, RfindAndCount) {
+	const Vector<int> v = { 10, 20, 30, 20 };
+	struct Case {
+		int value;
+		int64_t from;
+		int64_t expected;
+	};
+	const Case cases[] = {
+		{ 20, -1, 3 },
+		{ 20, 2, 1 },
+		{ 20, 4, -1 }, // past the end: not clamped to the last element
+		{ 10, -4, 0 },
+		{ 10, -5, -1 },
+		{ 30, 1, -1 },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(v.rfind(c.value, c.from), c.expected) << "rfind(" << c.value << ", " << c.from << ")";
+	}
+	EXPECT_EQ(Vector<int>().rfind(1), -1);
+	EXPECT_EQ(v.count(20), 2);
+	EXPECT_EQ(v.count(40), 0);
+	EXPECT_EQ(Vector<int>().count(0), 0);
+
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const Vector<float> floats = { nan, nan };
+	EXPECT_EQ(floats.count(nan), 0);
+	EXPECT_EQ(floats.rfind(nan), -1);
+}
+
+TEST_F(VectorTest, Bsearch) {
+	const Vector<int> v = { 1, 2, 2, 2, 5 };
+	struct Case {
+		int value;
+		bool before;
+		int64_t expected;
+	};
+	const Case cases[] = {
+		{ 2, true, 1 },
+		{ 2, false, 4 },
+		{ 0, true, 0 },
+		{ 0, false, 0 },
+		{ 9, true, 5 },
+		{ 9, false, 5 },
+		{ 5, true, 4 },
+		{ 3, false, 4 },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(v.bsearch(c.value, c.before), c.expected) << "bsearch(" << c.value << ", " << c.before << ")";
+	}
+	EXPECT_EQ(Vector<int>().bsearch(3, true), 0);
+	EXPECT_EQ(Vector<int>().bsearch(3, false), 0);
+
+	// Against the standard bounds on random sorted data.
+	std::mt19937 rng(4);
+	std::vector<int> reference;
+	Vector<int> sorted;
+	for (int i = 0; i < 300; i++) {
+		const int x = int(rng() % 100);
+		reference.push_back(x);
+		sorted.push_back(x);
+	}
+	std::sort(reference.begin(), reference.end());
+	sorted.sort();
+	for (int x = -1; x <= 101; x++) {
+		EXPECT_EQ(sorted.bsearch(x, true), std::lower_bound(reference.begin(), reference.end(), x) - reference.begin());
+		EXPECT_EQ(sorted.bsearch(x, false), std::upper_bound(reference.begin(), reference.end(), x) - reference.begin());
+	}
+}
+
+TEST_F(VectorTest, DuplicateSharesUntilChanged) {
+	Vector<int> a = { 1, 2, 3 };
+	Vector<int> b = a.duplicate();
+	EXPECT_EQ(a.ptr(), b.ptr());
+	EXPECT_EQ(a._get_refcount(), 2u);
+	b.write[1] = 20;
+	EXPECT_EQ(contents(a), (std::vector<int>{ 1, 2, 3 }));
+	EXPECT_EQ(contents(b), (std::vector<int>{ 1, 20, 3 }));
+	EXPECT_NE(a.ptr(), b.ptr());
+}
+
+TEST_F(VectorTest, Erase) {
+	Vector<int> v = { 1, 2, 3, 2 };
+	EXPECT_FALSE(v.erase(7));
+	EXPECT_EQ(contents(v), (std::vector<int>{ 1, 2, 3, 2 }));
+	EXPECT_TRUE(v.erase(2));
+	EXPECT_EQ(contents(v), (std::vector<int>{ 1, 3, 2 }));
+
+	// Removing from a shared block leaves the other holder as it was.
+	Vector<int> shared = v;
+	EXPECT_TRUE(shared.erase(1));
+	EXPECT_EQ(contents(v), (std::vector<int>{ 1, 3, 2 }));
+	EXPECT_EQ(contents(shared), (std::vector<int>{ 3, 2 }));
+	EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(VectorTest, Fill) {
+	Vector<int> empty;
+	empty.fill(5);
+	EXPECT_TRUE(empty.is_empty());
+	EXPECT_EQ(empty.ptr(), nullptr);
+
+	Vector<int> a = { 1, 2, 3 };
+	Vector<int> b = a;
+	b.fill(9);
+	EXPECT_EQ(contents(a), (std::vector<int>{ 1, 2, 3 }));
+	EXPECT_EQ(contents(b), (std::vector<int>{ 9, 9, 9 }));
+
+	// The value may be one of the vector's own elements.
+	Vector<Vector<int>> nested = { { 1, 2 }, { 3 } };
+	nested.fill(nested[1]);
+	EXPECT_EQ(contents(nested[0]), std::vector<int>{ 3 });
+	EXPECT_EQ(nested[0].ptr(), nested[1].ptr());
+}
+
+TEST_F(VectorTest, Sort) {
+	std::mt19937 rng(17);
+	for (int n : { 0, 1, 2, 16, 17, 1000 }) {
+		Vector<int> v;
+		std::vector<int> reference;
+		for (int i = 0; i < n; i++) {
+			const int x = int(rng() % 50);
+			v.push_back(x);
+			reference.push_back(x);
+		}
+		v.sort();
+		std::sort(reference.begin(), reference.end());
+		EXPECT_EQ(contents(v), reference) << n << " elements";
+
+		struct Greater {
+			bool operator()(int p_a, int p_b) const { return p_a > p_b; }
+		};
+		v.sort_custom<Greater>();
+		EXPECT_EQ(contents(v), std::vector<int>(reference.rbegin(), reference.rend()));
+	}
+
+	// A comparator built from arguments.
+	struct ByDistance {
+		int center = 0;
+		explicit ByDistance(int p_center) :
+				center(p_center) {}
+		bool operator()(int p_a, int p_b) const { return std::abs(p_a - center) < std::abs(p_b - center); }
+	};
+	Vector<int> around = { 1, 9, 4, 6, 5 };
+	around.sort_custom<ByDistance>(5);
+	EXPECT_EQ(around[0], 5);
+	EXPECT_TRUE(around[4] == 1 || around[4] == 9);
+
+	// An empty vector stays without a block; a shared one-element vector is
+	// made private but not reordered; a shared vector is sorted privately.
+	Vector<int> empty;
+	empty.sort();
+	EXPECT_EQ(empty.ptr(), nullptr);
+	Vector<int> one = { 4 };
+	Vector<int> one_copy = one;
+	one_copy.sort();
+	EXPECT_NE(one.ptr(), one_copy.ptr());
+	EXPECT_EQ(one_copy[0], 4);
+	Vector<int> a = { 3, 1, 2 };
+	Vector<int> b = a;
+	b.sort();
+	EXPECT_EQ(contents(a), (std::vector<int>{ 3, 1, 2 }));
+	EXPECT_EQ(contents(b), (std::vector<int>{ 1, 2, 3 }));
+}
+
+TEST_F(VectorTest, ToByteArray) {
+	const Vector<int32_t> ints = { 0x04030201, -1, 0x100 };
+	const Vector<uint8_t> bytes = ints.to_byte_array();
+	ASSERT_EQ(bytes.size(), 12);
+	uint8_t expected[12];
+	memcpy(expected, ints.ptr(), sizeof(expected)); // the machine's byte order
+	EXPECT_EQ(memcmp(bytes.ptr(), expected, sizeof(expected)), 0);
+	if (expected[0] == 0x01) { // little-endian: least significant byte first
+		EXPECT_EQ(bytes[0], 0x01);
+		EXPECT_EQ(bytes[3], 0x04);
+		EXPECT_EQ(bytes[9], 0x01);
+	}
+	EXPECT_TRUE(Vector<int32_t>().to_byte_array().is_empty());
+	EXPECT_EQ(Vector<double>{ 1.0 }.to_byte_array().size(), 8);
 }
 
 TEST(VectorDeathTest, CheckedIndexingIsFatal) {

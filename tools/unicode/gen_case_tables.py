@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Generates core/string/unicode_case_tables.gen.inc: the simple case mappings
+and the Uppercase / Lowercase letter classes that String's case-insensitive
+operations and case conversions use.
+
+Usage:
+    gen_case_tables.py <ucd-folder> [<output-file>]
+
+<ucd-folder> holds UnicodeData.txt and DerivedCoreProperties.txt of Unicode
+17.0.0. Debian ships them in the binary package unicode-data; with Debian
+unstable in the apt sources:
+
+    apt-get download unicode-data=17.0.0-2
+    dpkg -x unicode-data_17.0.0-2_all.deb x
+    gen_case_tables.py x/usr/share/unicode
+
+The output defaults to core/string/unicode_case_tables.gen.inc next to this
+script's repository root. The script stops with an error, writing nothing,
+when the data is not version 17.0.0 or when a table does not have the size
+the engine expects (a sign of a different or damaged data file).
+"""
+
+import os
+import re
+import sys
+
+UNICODE_VERSION = "17.0.0"
+
+# Sizes of the four tables for UNICODE_VERSION.
+EXPECTED_UPPER_PAIRS = 1505
+EXPECTED_LOWER_PAIRS = 1488
+EXPECTED_UPPERCASE_RANGES = 660
+EXPECTED_LOWERCASE_RANGES = 677
+
+# Fields of UnicodeData.txt.
+FIELD_CODE = 0
+FIELD_SIMPLE_UPPER = 12
+FIELD_SIMPLE_LOWER = 13
+
+PAIRS_PER_LINE = 4
+RANGES_PER_LINE = 4
+
+
+def fail(message):
+    sys.stderr.write("gen_case_tables.py: " + message + "\n")
+    sys.exit(1)
+
+
+def read_lines(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read().splitlines()
+    except OSError as e:
+        fail("cannot read %s: %s" % (path, e))
+
+
+def read_case_pairs(path):
+    """(code point, mapped code point) pairs of the simple upper- and lower-case fields."""
+    upper = []
+    lower = []
+    for number, line in enumerate(read_lines(path), 1):
+        if not line.strip():
+            continue
+        fields = line.split(";")
+        if len(fields) != 15:
+            fail("%s:%d: expected 15 fields" % (path, number))
+        code = int(fields[FIELD_CODE], 16)
+        if fields[FIELD_SIMPLE_UPPER]:
+            upper.append((code, int(fields[FIELD_SIMPLE_UPPER], 16)))
+        if fields[FIELD_SIMPLE_LOWER]:
+            lower.append((code, int(fields[FIELD_SIMPLE_LOWER], 16)))
+    upper.sort()
+    lower.sort()
+    return upper, lower
+
+
+def read_version(lines, path):
+    match = re.match(r"#\s*DerivedCoreProperties-(\d+\.\d+\.\d+)\.txt", lines[0] if lines else "")
+    if not match:
+        fail("%s: no version line at the top" % path)
+    return match.group(1)
+
+
+def read_property_ranges(lines, prop):
+    """Inclusive ranges of a binary property, sorted, adjacent ranges merged."""
+    ranges = []
+    for line in lines:
+        data = line.split("#", 1)[0].strip()
+        if not data:
+            continue
+        fields = [f.strip() for f in data.split(";")]
+        # Lines with a value field belong to non-binary properties.
+        if len(fields) != 2 or fields[1] != prop:
+            continue
+        first, _, last = fields[0].partition("..")
+        ranges.append((int(first, 16), int(last or first, 16)))
+    ranges.sort()
+    merged = []
+    for first, last in ranges:
+        if merged and merged[-1][1] + 1 >= first:
+            merged[-1] = (merged[-1][0], max(merged[-1][1], last))
+        else:
+            merged.append((first, last))
+    return merged
+
+
+def check_count(name, items, expected):
+    if len(items) != expected:
+        fail("%s: %d entries, expected %d" % (name, len(items), expected))
+
+
+def format_table(ctype, name, items, per_line):
+    out = ["static constexpr %s %s[%d] = {" % (ctype, name, len(items))]
+    for i in range(0, len(items), per_line):
+        chunk = items[i:i + per_line]
+        out.append("\t" + " ".join("{ 0x%05X, 0x%05X }," % item for item in chunk))
+    out.append("};")
+    return "\n".join(out)
+
+
+def main(argv):
+    if len(argv) not in (2, 3):
+        sys.stderr.write(__doc__)
+        return 2
+    ucd = argv[1]
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    output = argv[2] if len(argv) == 3 else os.path.join(root, "core", "string", "unicode_case_tables.gen.inc")
+
+    props_path = os.path.join(ucd, "DerivedCoreProperties.txt")
+    props = read_lines(props_path)
+    version = read_version(props, props_path)
+    if version != UNICODE_VERSION:
+        fail("%s is version %s, expected %s" % (props_path, version, UNICODE_VERSION))
+
+    upper, lower = read_case_pairs(os.path.join(ucd, "UnicodeData.txt"))
+    uppercase = read_property_ranges(props, "Uppercase")
+    lowercase = read_property_ranges(props, "Lowercase")
+
+    check_count("upper-case mappings", upper, EXPECTED_UPPER_PAIRS)
+    check_count("lower-case mappings", lower, EXPECTED_LOWER_PAIRS)
+    check_count("Uppercase ranges", uppercase, EXPECTED_UPPERCASE_RANGES)
+    check_count("Lowercase ranges", lowercase, EXPECTED_LOWERCASE_RANGES)
+
+    text = "\n\n".join([
+        "// Generated by tools/unicode/gen_case_tables.py from the Unicode Character\n"
+        "// Database %s (UnicodeData.txt and DerivedCoreProperties.txt).\n"
+        "// Do not edit: run the script again instead.\n"
+        "//\n"
+        "// Included by core/string/char_utils.cpp, which defines CaseMapping and\n"
+        "// CodePointRange. Every table is sorted by its first member." % version,
+        "// Simple upper-case mappings (UnicodeData.txt field 12).\n"
+        + format_table("CaseMapping", "upper_case_table", upper, PAIRS_PER_LINE),
+        "// Simple lower-case mappings (UnicodeData.txt field 13).\n"
+        + format_table("CaseMapping", "lower_case_table", lower, PAIRS_PER_LINE),
+        "// The Uppercase derived core property, as inclusive ranges.\n"
+        + format_table("CodePointRange", "uppercase_ranges", uppercase, RANGES_PER_LINE),
+        "// The Lowercase derived core property, as inclusive ranges.\n"
+        + format_table("CodePointRange", "lowercase_ranges", lowercase, RANGES_PER_LINE),
+    ]) + "\n"
+
+    with open(output, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
