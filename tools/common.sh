@@ -4,8 +4,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc)}"
 BUILD_DIR="${ZORVO_BUILD_DIR:-$ROOT/build}"
 
-# ccache hits across clones in different folders.
-export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+
+# ccache shares hits across clones in different folders (see CMakeLists.txt).
 export LANG=C.UTF-8
 
 zorvo_configure_native() { # <dir> [cmake args...]
