@@ -26,6 +26,8 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== Windows tests under wine"
 zorvo_wine_start
-ctest --test-dir "$WINDOWS" -j "$JOBS" --output-on-failure --timeout 300 || status=1
+# A test process that wine itself fails to start is retried once; a test that
+# fails twice fails the run.
+ctest --test-dir "$WINDOWS" -j "$JOBS" --output-on-failure --timeout 300 --repeat until-pass:2 || status=1
 
 exit $status

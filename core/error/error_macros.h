@@ -269,43 +269,37 @@ inline void _err_print_index_error_msg(const char *p_function, const char *p_fil
 // Unconditional failures.
 
 #define ERR_FAIL()                                                                     \
-	if (true) {                                                                        \
+	do {                                                                        \
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", ""); \
 		return;                                                                        \
-	} else                                                                             \
-		((void)0)
+	} while (false)
 #define ERR_FAIL_MSG(m_msg)                                                                     \
-	if (true) {                                                                                 \
+	do {                                                                                 \
 		_err_print_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg); \
 		return;                                                                                 \
-	} else                                                                                      \
-		((void)0)
+	} while (false)
 #define ERR_FAIL_V(m_retval)                                                                                         \
-	if (true) {                                                                                                      \
+	do {                                                                                                      \
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval), ""); \
 		return m_retval;                                                                                             \
-	} else                                                                                                           \
-		((void)0)
+	} while (false)
 #define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                                   \
-	if (true) {                                                                                                           \
+	do {                                                                                                           \
 		_err_print_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval), m_msg); \
 		return m_retval;                                                                                                  \
-	} else                                                                                                                \
-		((void)0)
+	} while (false)
 #define CRASH_NOW()                                                                               \
-	if (true) {                                                                                   \
+	do {                                                                                   \
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed.", ""); \
 		_err_flush_stdout();                                                                      \
 		GENERATE_TRAP();                                                                          \
-	} else                                                                                        \
-		((void)0)
+	} while (false)
 #define CRASH_NOW_MSG(m_msg)                                                                           \
-	if (true) {                                                                                        \
+	do {                                                                                        \
 		_err_print_error_msg(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed.", m_msg); \
 		_err_flush_stdout();                                                                           \
 		GENERATE_TRAP();                                                                               \
-	} else                                                                                             \
-		((void)0)
+	} while (false)
 
 // ---------------------------------------------------------------------------
 // Plain reports. The _ONCE forms report only the first time their site fires.

@@ -1,5 +1,7 @@
 #include "core/string/ustring.h"
 
+#include <system_error>
+
 #include "core/error/error_macros.h"
 
 #include <bit>
@@ -332,30 +334,15 @@ int64_t String::bin_to_int() const {
 // ---------------------------------------------------------------------------
 // Decimal reader.
 
-// 10^(2^i): one factor per set bit of the decimal exponent.
-static const double _powers_of_10[] = {
-	10.,
-	100.,
-	1.0e4,
-	1.0e8,
-	1.0e16,
-	1.0e32,
-	1.0e64,
-	1.0e128,
-	1.0e256
-};
-
-// The powers of ten that a double holds exactly.
-static const double _exact_powers_of_10[] = {
-	1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-	1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22
-};
-
 template <typename C>
 double built_in_strtod(const C *p_string, const C **r_end) {
-	// Only this many digits are read; the ones after them only scale the value.
-	constexpr int64_t max_digits = 18;
+	// The exponent warning keeps the historical rule: the exponent is counted
+	// against the first 18 digits and reported beyond +-511.
+	constexpr int64_t warn_digits = 18;
 	constexpr int64_t max_exponent = 511;
+	// More significant digits than this cannot change the nearest double
+	// beyond what one sticky digit records.
+	constexpr int64_t kept_digits = 800;
 
 	const C *p = p_string;
 	while (*p == (C)' ' || *p == (C)'\t' || *p == (C)'\n') {
@@ -369,18 +356,26 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 		p++;
 	}
 
-	// One pass over the mantissa: the first 18 digits as one exact integer,
-	// the count of all digits, and how many of them come before the point.
-	uint64_t used_digits = 0;
+	// One pass over the mantissa: the significant digits (leading zeros
+	// dropped), the count of all digits, and how many come before the point.
+	char significant[kept_digits + 32];
+	int64_t significant_count = 0;
+	bool dropped_nonzero = false;
 	int64_t digits = 0;
+	int64_t digits_after_leading_zeros = 0;
 	int64_t point = -1;
 	for (;; p++) {
 		const char32_t c = (char32_t)*p;
 		if (_is_digit(c)) {
-			if (digits < max_digits) {
-				used_digits = used_digits * 10 + uint64_t(c - U'0');
-			}
 			digits++;
+			if (c != U'0' || significant_count > 0) {
+				digits_after_leading_zeros++;
+				if (significant_count < kept_digits) {
+					significant[significant_count++] = char(c);
+				} else if (c != U'0') {
+					dropped_nonzero = true;
+				}
+			}
 		} else if (c == U'.' && point < 0) {
 			point = digits;
 		} else {
@@ -392,19 +387,11 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 		point = digits;
 	}
 
-	double fraction = 0.0;
+	double value = 0.0;
 	if (digits == 0) {
 		p = p_string;
 	} else {
-		const int64_t used = digits < max_digits ? digits : max_digits;
-		int64_t exp = point - used;
-
-		// Two nine-digit halves joined in double arithmetic. This step and the
-		// scaling below may each round: the reader is fast, not correctly rounded.
-		const uint32_t frac1 = uint32_t(used_digits / 1000000000u);
-		const uint32_t frac2 = uint32_t(used_digits % 1000000000u);
-		fraction = 1.0e9 * frac1 + frac2;
-
+		int64_t e = 0;
 		p = after_mantissa;
 		if (*p == (C)'e' || *p == (C)'E') {
 			const C *marker = p;
@@ -417,44 +404,50 @@ double built_in_strtod(const C *p_string, const C **r_end) {
 				p++;
 			}
 			if (_is_digit((char32_t)*p)) {
-				int64_t e = 0;
 				for (; _is_digit((char32_t)*p); p++) {
-					// Past the clamp the value no longer matters; stop before it can overflow.
+					// Far past any double's range; stop before it can overflow.
 					if (e < 1000000000) {
 						e = e * 10 + int64_t((char32_t)*p - U'0');
 					}
 				}
-				exp = exp_negative ? exp - e : exp + e;
+				if (exp_negative) {
+					e = -e;
+				}
 			} else {
 				p = marker;
 			}
 		}
 
-		if (exp < -max_exponent || exp > max_exponent) {
+		const int64_t warn_exp = point - MIN(digits, warn_digits) + e;
+		if (warn_exp < -max_exponent || warn_exp > max_exponent) {
 			WARN_PRINT("Exponent too high");
-			exp = exp < 0 ? -max_exponent : max_exponent;
 		}
-		const bool divide = exp < 0;
-		uint64_t bits = (uint64_t)(divide ? -exp : exp);
-		double scale;
-		if (bits < std::size(_exact_powers_of_10)) {
-			// Every partial product is exact up to 10^22, so the table gives the same value.
-			scale = _exact_powers_of_10[bits];
-		} else {
-			scale = 1.0;
-			for (const double *d = _powers_of_10; bits != 0; bits >>= 1, d++) {
-				if (bits & 1) {
-					scale *= *d;
-				}
+
+		if (significant_count > 0) {
+			// Correctly rounded: the value of all the digits read, so that every
+			// number the engine writes reads back exactly.
+			// The digits read spell S * 10^(point - digits + e), S being the
+			// significant digits; the ones past the kept count scale it further.
+			const int64_t kept = significant_count;
+			int64_t exp10 = point - digits + e + (digits_after_leading_zeros - kept);
+			if (dropped_nonzero) {
+				significant[significant_count++] = '1'; // Sticky digit below the kept ones.
+				exp10--;
+			}
+			const int64_t n = significant_count;
+			significant[n] = 'e';
+			const std::to_chars_result tail = std::to_chars(significant + n + 1, significant + sizeof(significant), exp10);
+			const std::from_chars_result r = std::from_chars(significant, tail.ptr, value, std::chars_format::scientific);
+			if (r.ec == std::errc::result_out_of_range) {
+				value = exp10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 			}
 		}
-		fraction = divide ? fraction / scale : fraction * scale;
 	}
 
 	if (r_end) {
 		*r_end = p;
 	}
-	return negative ? -fraction : fraction;
+	return negative ? -value : value;
 }
 
 template double built_in_strtod<char>(const char *p_string, const char **r_end);

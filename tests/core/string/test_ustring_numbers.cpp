@@ -360,10 +360,16 @@ TEST_F(UStringNumbers, BuiltInStrtod) {
 		{ "", 0.0, 0 },
 		{ "e5", 0.0, 0 },
 		{ "1e22", 1e22, 4 },
-		// Leading zeros are digits too: these fill all eighteen places.
-		{ "00000000000000000000000000001.5", 0.0, 31 },
+		// Leading zeros never push significant digits out.
+		{ "00000000000000000000000000001.5", 1.5, 31 },
 		{ "00000000000000001.5", 1.5, 19 },
-		{ "000000000000000001.5", 1.0, 20 },
+		{ "000000000000000001.5", 1.5, 20 },
+		// Correctly rounded, whatever the number of digits.
+		{ "0.1000000000000000055511151231257827", 0.1, 36 },
+		{ "2.2250738585072014e-308", 2.2250738585072014e-308, 23 },
+		{ "4.9e-324", 4.9e-324, 8 },
+		{ "1e-400", 0.0, 6 },
+		{ "1.7976931348623157e308", 1.7976931348623157e308, 22 },
 	};
 	for (const Case &c : cases) {
 		const char *end = nullptr;
@@ -383,10 +389,17 @@ TEST_F(UStringNumbers, BuiltInStrtod) {
 	EXPECT_TRUE(std::signbit(built_in_strtod<char>(text, &end)));
 	EXPECT_EQ(end, text);
 
-	// Only the first 18 digits are read; the rest only scale. Eighteen digits
-	// are two exact nine-digit halves.
-	EXPECT_EQ(built_in_strtod<char>("1234567890123456789"), (1.0e9 * 123456789 + 12345678) * 10);
-	EXPECT_EQ(built_in_strtod<char>("0.0000123456789012345678999"), (1.0e9 * 1234 + 567890123) / 1e17);
+	// Every digit counts, as the standard library's correctly rounded reader has it.
+	for (const char *t : { "1234567890123456789", "0.0000123456789012345678999", "9007199254740993", "123456789012345678901234567890e-20" }) {
+		double expected = 0.0;
+		std::from_chars(t, t + strlen(t), expected);
+		EXPECT_EQ(built_in_strtod<char>(t), expected) << t;
+	}
+	// Hundreds of digits: the ones past what can matter are folded into one sticky digit.
+	std::string long_text = "1." + std::string(1000, '0') + "1";
+	EXPECT_EQ(built_in_strtod<char>(long_text.c_str()), 1.0);
+	long_text = "0." + std::string(900, '3');
+	EXPECT_EQ(built_in_strtod<char>(long_text.c_str()), 1.0 / 3.0);
 
 	// The other two instances.
 	const char16_t *text16 = u" 6.25e1z";
