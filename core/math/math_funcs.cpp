@@ -1,5 +1,7 @@
 #include "core/math/math_funcs.h"
 
+#include "core/templates/hashfuncs.h"
+
 #include "core/error/error_macros.h"
 #include "core/math/random_pcg.h"
 
@@ -68,46 +70,17 @@ double Math::snapped(double p_value, double p_step) {
 }
 
 uint32_t Math::larger_prime(uint32_t p_val) {
-	static const uint32_t primes[] = {
-		5,
-		13,
-		23,
-		47,
-		97,
-		193,
-		389,
-		769,
-		1543,
-		3079,
-		6151,
-		12289,
-		24593,
-		49157,
-		98317,
-		196613,
-		393241,
-		786433,
-		1572869,
-		3145739,
-		6291469,
-		12582917,
-		25165843,
-		50331653,
-		100663319,
-		201326611,
-		402653189,
-		805306457,
-		1610612741,
-		0,
-	};
-
-	int idx = 0;
-	while (true) {
-		ERR_FAIL_COND_V(primes[idx] == 0, 0);
-		if (primes[idx] > p_val) {
-			return primes[idx];
+	// The hash tables' prime capacities, walked with an end marker.
+	const uint32_t *primes = hash_table_size_primes;
+	for (uint32_t idx = 0;; idx++) {
+		const uint32_t prime = idx < HASH_TABLE_SIZE_MAX ? primes[idx] : 0;
+		if (prime == 0) {
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"primes[idx] == 0\" is true. Returning: 0", "");
+			return 0;
 		}
-		idx++;
+		if (prime > p_val) {
+			return prime;
+		}
 	}
 }
 

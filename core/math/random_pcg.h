@@ -47,7 +47,7 @@ constexpr uint32_t pcg32_boundedrand_r(pcg32_random_t *p_rng, uint32_t p_bound) 
 class RandomPCG {
 	pcg32_random_t pcg;
 	uint64_t seed_value = 0; // The seed last given (or made by randomize).
-	uint64_t stream = 0; // The stream selector, fixed after construction.
+	uint64_t stream_value = 0; // The stream selector, fixed after construction.
 
 public:
 	static constexpr uint64_t DEFAULT_SEED = Math::DEFAULT_SEED;
@@ -56,13 +56,13 @@ public:
 	// Constant-initialised, so static generators are ready before any other
 	// static initialiser runs.
 	constexpr RandomPCG(uint64_t p_seed = DEFAULT_SEED, uint64_t p_inc = DEFAULT_INC) :
-			pcg(), seed_value(p_seed), stream(p_inc) {
-		pcg32_srandom_r(&pcg, seed_value, stream);
+			pcg(), seed_value(p_seed), stream_value(p_inc) {
+		pcg32_srandom_r(&pcg, seed_value, stream_value);
 	}
 
 	constexpr void seed(uint64_t p_seed) {
 		seed_value = p_seed;
-		pcg32_srandom_r(&pcg, seed_value, stream);
+		pcg32_srandom_r(&pcg, seed_value, stream_value);
 	}
 	constexpr uint64_t get_seed() const { return seed_value; }
 

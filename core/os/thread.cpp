@@ -69,7 +69,8 @@ void Thread::wait_to_finish() {
 }
 
 void Thread::make_main_thread() {
-	if (caller_id == MAIN_ID) {
+	// A thread without an id draws one first, like any other use of its id.
+	if (get_caller_id() == MAIN_ID) {
 		return;
 	}
 	CRASH_COND_MSG(!is_main_thread_assigned.set_if_clear(), "A second thread attempted to become the main thread.");
@@ -77,6 +78,7 @@ void Thread::make_main_thread() {
 }
 
 void Thread::release_main_thread() {
+	(void)get_caller_id(); // A thread without an id draws one, so it is reported as not main.
 	CRASH_COND_MSG(caller_id != MAIN_ID, "Trying to release main thread from a thread that isn't main.");
 	CRASH_COND(!is_main_thread_assigned.clear_if_set());
 	// A fresh id, so that another thread may become the main thread afterwards.
@@ -118,6 +120,11 @@ static Mutex &_global_mutex() {
 	static Mutex *mutex = ::new (storage) Mutex;
 	return *mutex;
 }
+
+// Built by this file's start-up code at the latest, on the thread that starts
+// the program, so it exists (unlocked) when main runs even if nothing took it
+// before.
+[[maybe_unused]] static Mutex &_global_mutex_at_startup = _global_mutex();
 
 void Thread::global_lock() {
 	_global_mutex().lock();

@@ -7,32 +7,32 @@ StringChunkBuilder &StringChunkBuilder::append(const String &p_string) {
 		return *this;
 	}
 	strings.push_back(p_string);
-	order.push_back(-1);
-	string_length += uint32_t(p_string.length());
+	append_order.push_back(-1);
+	total_length += uint32_t(p_string.length());
 	return *this;
 }
 
 StringChunkBuilder &StringChunkBuilder::append(const char *p_cstring) {
 	const int32_t len = int32_t(strlen(p_cstring));
 	c_strings.push_back(p_cstring);
-	order.push_back(len);
-	string_length += uint32_t(len);
+	append_order.push_back(len);
+	total_length += uint32_t(len);
 	return *this;
 }
 
 String StringChunkBuilder::as_string() const {
-	if (string_length == 0) {
+	if (total_length == 0) {
 		return String();
 	}
 
 	String result;
-	result.resize(int64_t(string_length) + 1);
+	result.resize(int64_t(total_length) + 1);
 	char32_t *buffer = result.ptrw();
 
 	uint32_t written = 0;
 	uint32_t string_index = 0;
 	uint32_t c_string_index = 0;
-	for (const int32_t entry : order) {
+	for (const int32_t entry : append_order) {
 		if (entry == -1) {
 			const String &piece = strings[string_index++];
 			const int64_t piece_len = piece.length();

@@ -11,12 +11,12 @@
 
 class StringChunkBuilder {
 	// Total length of everything appended; callers keep it below 2^32 - 1.
-	uint32_t string_length = 0;
+	uint32_t total_length = 0;
 	LocalVector<String> strings;
 	LocalVector<const char *> c_strings;
 	// One entry per piece in append order: -1 for the next String piece,
 	// otherwise the byte length of the next C string piece.
-	LocalVector<int32_t> order;
+	LocalVector<int32_t> append_order;
 
 public:
 	// An empty String adds nothing.
@@ -26,4 +26,14 @@ public:
 
 	// Everything appended so far, in order. The builder is unchanged.
 	String as_string() const;
+
+	StringChunkBuilder() = default;
+	// Copies no text: String pieces are shared and C string pieces are the
+	// same pointers, so the copy relies on the same C strings as the source.
+	StringChunkBuilder(const StringChunkBuilder &p_other) = default;
+	StringChunkBuilder &operator=(const StringChunkBuilder &p_other) = default;
+	StringChunkBuilder(StringChunkBuilder &&p_other) = default;
+	StringChunkBuilder &operator=(StringChunkBuilder &&p_other) = default;
+	// Drops the references to String pieces; C string pieces are not touched.
+	~StringChunkBuilder() = default;
 };

@@ -1,5 +1,7 @@
 #include "core/string/ustring.h"
 
+#include "core/os/os.h"
+
 #include "core/error/error_macros.h"
 #include "core/string/print_string.h"
 #include "core/templates/vector.h"
@@ -136,6 +138,17 @@ Error String::resize(int64_t p_size) {
 	return err;
 }
 
+void String::remove_at(int64_t p_index) {
+	const int64_t len = length();
+	// Index length() is the terminator's slot. Removing the code point before
+	// it instead gives the text a caller expects once it appends again, and
+	// keeps the string terminated in between.
+	if (p_index == len && len > 0) {
+		p_index = len - 1;
+	}
+	_cowdata.remove_at(p_index);
+}
+
 char32_t String::unicode_at(int64_t p_idx) const {
 	ERR_FAIL_INDEX_V(p_idx, length(), 0);
 	return _cowdata.ptr()[p_idx];
@@ -195,7 +208,12 @@ String::String(const char16_t *p_cstr) {
 }
 
 String &String::operator=(const char *p_cstr) {
-	*this = String(p_cstr);
+	// An 8-bit text never lies inside our own 32-bit buffer, so the old text
+	// can go before the new one is read.
+	_cowdata = CowData<char32_t>();
+	if (p_cstr != nullptr) {
+		append_latin1(p_cstr, (int64_t)strlen(p_cstr));
+	}
 	return *this;
 }
 
@@ -548,6 +566,13 @@ Error String::append_utf32(const char32_t *p_cstr, int64_t p_count) {
 	}
 	dst[p_count] = 0;
 	return result;
+}
+
+Error String::append_utf32(const char32_t *p_cstr) {
+	if (p_cstr == nullptr) {
+		return OK;
+	}
+	return append_utf32(p_cstr, _units_to_zero(p_cstr, -1));
 }
 
 void String::append_unchecked(const char32_t *p_cstr, int64_t p_count) {
@@ -1068,6 +1093,14 @@ Vector<uint8_t> String::to_utf16_buffer() const {
 
 Vector<uint8_t> String::to_wchar_buffer() const {
 	return to_utf16_buffer();
+}
+
+Vector<uint8_t> String::to_multibyte_char_buffer(const String &p_encoding) const {
+	const OS *os = OS::get_singleton();
+	if (os == nullptr) {
+		return Vector<uint8_t>();
+	}
+	return os->string_to_multibyte(p_encoding, *this);
 }
 
 Vector<uint8_t> String::to_utf32_buffer() const {

@@ -138,6 +138,11 @@ public:
 	_FORCE_INLINE_ char32_t get(int64_t p_index) const { return (*this)[p_index]; }
 	// Stores the unit as it is (no validation); reports an index outside the buffer.
 	_FORCE_INLINE_ void set(int64_t p_index, char32_t p_char) { _cowdata.set(p_index, p_char); }
+	// Removes the code point at p_index in place (a shared buffer is copied
+	// first). Index length() removes the last code point, so the text stays
+	// terminated; an index outside 0..length() is reported and changes nothing.
+	// A buffer holding only the terminator is dropped.
+	void remove_at(int64_t p_index);
 
 	// The code point at 0 <= p_idx < length(); otherwise reports and returns 0.
 	char32_t unicode_at(int64_t p_idx) const;
@@ -202,6 +207,8 @@ public:
 	// Code points; 0, surrogates and values above U+10FFFF become U+FFFD.
 	// OK, ERR_PARSE_ERROR after a report, or ERR_INVALID_DATA for a null pointer.
 	Error append_utf32(const char32_t *p_cstr, int64_t p_count);
+	// The same up to the terminating 0; a null pointer appends nothing (OK).
+	Error append_utf32(const char32_t *p_cstr);
 	// Units copied as they are, without any check.
 	void append_unchecked(const char32_t *p_cstr, int64_t p_count);
 
@@ -233,6 +240,9 @@ public:
 	Vector<uint8_t> to_wchar_buffer() const;
 	// Raw units, 4 bytes each, little-endian, without any check.
 	Vector<uint8_t> to_utf32_buffer() const;
+	// The text in a system code page, as the OS layer converts it; empty
+	// without an OS layer or for an empty string.
+	Vector<uint8_t> to_multibyte_char_buffer(const String &p_encoding = String()) const;
 
 	// Prints one "Unicode parsing error" line through print_error; with
 	// p_critical the line says that characters were replaced with U+FFFD.

@@ -126,6 +126,16 @@ TEST_F(MathFuncsTest, GlobalGeneratorFollowsSeed) {
 	EXPECT_NE(Math::global_rng.get_seed(), 12345u);
 }
 
+TEST_F(MathFuncsTest, ReseedingWithTheStartupSeedRestartsItsSequence) {
+	Math::seed(12345);
+	(void)Math::rand();
+	Math::seed(0xA7323897838D73DBULL);
+	EXPECT_EQ(Math::global_rng.get_state(), 0xA81D966E14D85C11ULL) << "the stream is kept across re-seeding";
+	EXPECT_EQ(Math::rand(), 0xBC69701Du);
+	EXPECT_EQ(Math::rand(), 0x9F0892B6u);
+	EXPECT_EQ(Math::rand(), 0xF672BF5Bu);
+}
+
 TEST_F(MathFuncsTest, RandFromSeed) {
 	uint64_t seed = 987654321;
 	const uint32_t first = Math::rand_from_seed(&seed);

@@ -492,4 +492,27 @@ TEST_F(OSTest, AlertWritesTitleThenText) {
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "Problem: Disk full \xe2\x80\x94 free space\n");
 }
 
+// String's code-page conversion is the OS layer's: the text and the encoding
+// name go through unchanged, and without an OS layer the result is empty.
+class MultibyteOS : public TestOS {
+public:
+	Vector<uint8_t> string_to_multibyte(const String &p_encoding, const String &p_string) const override {
+		const CharString text = (p_encoding + "|" + p_string).utf8();
+		Vector<uint8_t> bytes;
+		for (int64_t i = 0; i < text.length(); i++) {
+			bytes.push_back(uint8_t(text.get_data()[i]));
+		}
+		return bytes;
+	}
+};
+
+TEST(OSMultibyte, StringConversionGoesThroughTheOSLayer) {
+	ASSERT_EQ(OS::get_singleton(), nullptr);
+	EXPECT_TRUE(String("abc").to_multibyte_char_buffer("CP1252").is_empty());
+	MultibyteOS os;
+	const Vector<uint8_t> bytes = String("abc").to_multibyte_char_buffer("CP1252");
+	const std::string got(reinterpret_cast<const char *>(bytes.ptr()), size_t(bytes.size()));
+	EXPECT_EQ(got, "CP1252|abc");
+}
+
 } // namespace

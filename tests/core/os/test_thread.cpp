@@ -155,6 +155,24 @@ TEST_F(ThreadTest, MainThreadCanBeTakenAndGivenBack) {
 	EXPECT_TRUE(reports.empty());
 }
 
+TEST_F(ThreadTest, TakingTheMainRoleDrawsAnIdFirst) {
+	// Threads the engine did not start have no id until they use one; taking
+	// and giving back the main role are such uses, each drawing once.
+	Thread::ID before = 0;
+	Thread::ID after_release = 0;
+	Thread::ID as_main = 0;
+	std::thread([&before] { before = Thread::get_caller_id(); }).join();
+	std::thread([&] {
+		Thread::make_main_thread();
+		as_main = Thread::get_caller_id();
+		Thread::release_main_thread();
+		after_release = Thread::get_caller_id();
+	}).join();
+	EXPECT_EQ(as_main, Thread::MAIN_ID);
+	EXPECT_EQ(after_release, before + 2);
+	EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(ThreadTest, MainThreadMisuseIsFatal) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	os_printing_ready = false; // Straight to standard error in the child.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -79,4 +80,46 @@ TEST(StringChunkBuilder, StringPiecesAreSharedNotCopied) {
 	ASSERT_EQ(joined.length(), 100000);
 	EXPECT_EQ(joined[0], U'a');
 	EXPECT_EQ(joined[99999], U'a' + char32_t(999 % 26));
+}
+
+TEST(StringChunkBuilder, CopiesShareThePiecesAndOutliveEachOther) {
+	char mutable_text[] = "abc";
+	const String piece = "piece";
+	const char32_t *piece_buffer = piece.get_data();
+
+	StringChunkBuilder *source = memnew(StringChunkBuilder);
+	source->append(piece).append(mutable_text).append(String("!"));
+	StringChunkBuilder copy(*source);
+	EXPECT_EQ(units(copy.as_string()), U"pieceabc!");
+
+	// The copy keeps the same C string pointer, not a copy of its text.
+	mutable_text[0] = 'X';
+	EXPECT_EQ(units(copy.as_string()), U"pieceXbc!");
+	EXPECT_EQ(units(source->as_string()), U"pieceXbc!");
+
+	memdelete(source);
+	EXPECT_EQ(units(copy.as_string()), U"pieceXbc!") << "the copy does not depend on its source";
+	copy.append("?");
+	EXPECT_EQ(units(copy.as_string()), U"pieceXbc!?");
+
+	StringChunkBuilder assigned;
+	assigned.append("old");
+	assigned = copy;
+	EXPECT_EQ(units(assigned.as_string()), U"pieceXbc!?");
+
+	StringChunkBuilder moved(std::move(assigned));
+	EXPECT_EQ(units(moved.as_string()), U"pieceXbc!?");
+	EXPECT_EQ(piece.get_data(), piece_buffer) << "no builder made the piece private";
+
+	// Once every builder holding it is gone, the caller's buffer is private
+	// again: writing to it copies nothing.
+	String sole = String("solo");
+	const char32_t *sole_buffer = sole.get_data();
+	{
+		StringChunkBuilder a;
+		a.append(sole);
+		StringChunkBuilder b(a);
+		EXPECT_EQ(units(b.as_string()), U"solo");
+	}
+	EXPECT_EQ(sole.ptrw(), sole_buffer) << "both builders released their references";
 }

@@ -246,6 +246,93 @@ TEST(String, AppendingBadCodePointReplacesAndReports) {
 	}
 }
 
+TEST(String, ZeroTerminatedAppendAndAssign) {
+	String s = "ab";
+	s += (const char *)nullptr;
+	EXPECT_EQ(s.append_utf32((const char32_t *)nullptr), OK);
+	EXPECT_TRUE(s == "ab") << "null texts append nothing";
+
+	s += "\xE9z"; // Latin-1: each byte one code point.
+	EXPECT_EQ(s.append_utf32(U"\U0001F600!"), OK);
+	EXPECT_EQ(codes_of(s), (Codes{ 'a', 'b', 0xe9, 'z', 0x1f600, '!' }));
+	EXPECT_EQ(s.size(), s.length() + 1);
+	EXPECT_EQ(s[s.length()], U'\0');
+
+	// The counted form's validation and reports apply.
+	String bad = "a";
+	Error result = OK;
+	const char32_t surrogate_text[] = { 0xd800, U'b', 0 };
+	const std::string out = capture_output([&] { result = bad.append_utf32(surrogate_text); });
+	EXPECT_EQ(result, ERR_PARSE_ERROR);
+	EXPECT_EQ(codes_of(bad), (Codes{ 'a', FFFD, 'b' }));
+	EXPECT_EQ(out, replaced("Unpaired surrogate (d800)"));
+
+	String t = "xyz";
+	const String shared = t;
+	t = "abc";
+	EXPECT_TRUE(t == "abc");
+	EXPECT_EQ(t.size(), 4);
+	EXPECT_TRUE(shared == "xyz") << "the old buffer belongs to the other string now";
+	t = (const char *)nullptr;
+	EXPECT_TRUE(t.is_empty());
+	EXPECT_EQ(t.size(), 0) << "assigning null leaves no buffer";
+	t = "";
+	EXPECT_EQ(t.size(), 0);
+}
+
+TEST(String, RemoveAt) {
+	struct Case {
+		const char *text;
+		int64_t index;
+		const char *expected;
+	} cases[] = {
+		{ "ab", 0, "b" },
+		{ "ab", 1, "a" },
+		{ "abc", 1, "ac" },
+		// The terminator's slot: the last code point goes, the text stays terminated.
+		{ "ab", 2, "a" },
+		{ "a", 0, "" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.text) + " @ " + std::to_string(c.index));
+		String s = c.text;
+		const String other = s; // Shares the buffer: must not see the removal.
+		const std::string out = capture_output([&] { s.remove_at(c.index); });
+		EXPECT_EQ(out, "");
+		EXPECT_TRUE(s == c.expected);
+		EXPECT_EQ(s.size(), s.length() + 1);
+		EXPECT_EQ(s[s.length()], U'\0');
+		EXPECT_TRUE(other == c.text);
+
+		String unshared = c.text;
+		unshared.remove_at(c.index);
+		EXPECT_TRUE(unshared == c.expected);
+	}
+
+	// A buffer holding only the terminator is dropped.
+	String only_zero = "x";
+	ASSERT_EQ(only_zero.resize(1), OK);
+	only_zero.remove_at(0);
+	EXPECT_EQ(only_zero.size(), 0);
+
+	// Outside the buffer: an index report against the buffer's size, nothing changes.
+	struct Bad {
+		const char *text;
+		int64_t index;
+		int64_t buffer_size;
+	} bad_cases[] = { { "ab", 5, 3 }, { "ab", 3, 3 }, { "ab", -1, 3 }, { "", 0, 0 } };
+	for (const Bad &c : bad_cases) {
+		SCOPED_TRACE(std::string(c.text) + " @ " + std::to_string(c.index));
+		String s = c.text;
+		const std::string out = capture_output([&] { s.remove_at(c.index); });
+		const std::string expected = "ERROR: Index p_index = " + std::to_string(c.index) + " is out of bounds (prev_size = " + std::to_string(c.buffer_size) + ").\n";
+		EXPECT_EQ(out.rfind(expected, 0), 0u) << out;
+		EXPECT_NE(out.find("   at: remove_at (core/templates/cowdata.h:"), std::string::npos) << out;
+		EXPECT_TRUE(s == c.text);
+		EXPECT_EQ(s.size(), c.buffer_size);
+	}
+}
+
 // ---------------------------------------------------------------------------
 // Comparison.
 
