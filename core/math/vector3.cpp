@@ -1,6 +1,7 @@
 #include "core/math/vector3.h"
 
 #include "core/error/error_macros.h"
+#include "core/math/basis.h"
 #include "core/math/vector2.h"
 #include "core/math/vector3i.h"
 #include "core/string/ustring.h"
@@ -53,37 +54,8 @@ Vector3 Vector3::snappedf(float p_step) const {
 }
 
 Vector3 Vector3::rotated(const Vector3 &p_axis, float p_angle) const {
-	// The rows of the axis-angle rotation matrix, identity when the axis is
-	// rejected, exactly as the 3x3 basis builds them.
-	Vector3 rows[3] = { Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1) };
-	if (unlikely(!p_axis.is_normalized())) {
-		_err_print_error_msg("set_axis_angle", __FILE__, __LINE__, "Condition \"!p_axis.is_normalized()\" is true.", "The axis Vector3 " + String(p_axis) + " must be normalized.");
-	} else {
-		const Vector3 axis_sq(p_axis.x * p_axis.x, p_axis.y * p_axis.y, p_axis.z * p_axis.z);
-		const float cosine = Math::cos(p_angle);
-		rows[0][0] = axis_sq.x + cosine * (1.0f - axis_sq.x);
-		rows[1][1] = axis_sq.y + cosine * (1.0f - axis_sq.y);
-		rows[2][2] = axis_sq.z + cosine * (1.0f - axis_sq.z);
-
-		const float sine = Math::sin(p_angle);
-		const float t = 1 - cosine;
-
-		float xyzt = p_axis.x * p_axis.y * t;
-		float zyxs = p_axis.z * sine;
-		rows[0][1] = xyzt - zyxs;
-		rows[1][0] = xyzt + zyxs;
-
-		xyzt = p_axis.x * p_axis.z * t;
-		zyxs = p_axis.y * sine;
-		rows[0][2] = xyzt + zyxs;
-		rows[2][0] = xyzt - zyxs;
-
-		xyzt = p_axis.y * p_axis.z * t;
-		zyxs = p_axis.x * sine;
-		rows[1][2] = xyzt - zyxs;
-		rows[2][1] = xyzt + zyxs;
-	}
-	return Vector3(rows[0].dot(*this), rows[1].dot(*this), rows[2].dot(*this));
+	// The axis-angle basis reports a non-normalized axis and stays the identity.
+	return Basis(p_axis, p_angle).xform(*this);
 }
 
 void Vector3::rotate(const Vector3 &p_axis, float p_angle) {
@@ -216,10 +188,23 @@ Vector3 Vector3::reflect(const Vector3 &p_normal) const {
 	return 2.0f * p_normal * dot(p_normal) - *this;
 }
 
+Basis Vector3::outer(const Vector3 &p_with) const {
+	return Basis(p_with * x, p_with * y, p_with * z);
+}
+
 Vector3::operator String() const {
 	return "(" + String::num_real(x, true) + ", " + String::num_real(y, true) + ", " + String::num_real(z, true) + ")";
 }
 
 Vector3::operator Vector3i() const {
 	return Vector3i(Math::trunc_to_int32_saturated(x), Math::trunc_to_int32_saturated(y), Math::trunc_to_int32_saturated(z));
+}
+
+Vector3 Vector3::get_any_perpendicular() const {
+	if (unlikely(is_zero_approx())) {
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"is_zero_approx()\" is true. Returning: Vector3(0, 0, 0)", "The Vector3 must not be zero.");
+		return Vector3(0, 0, 0);
+	}
+	const Vector3 a = abs();
+	return cross((a.x <= a.y && a.x <= a.z) ? Vector3(1, 0, 0) : Vector3(0, 1, 0)).normalized();
 }

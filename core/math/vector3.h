@@ -6,6 +6,7 @@
 #include "core/math/math_funcs.h"
 
 class String;
+struct Basis;
 struct Vector2;
 struct Vector3i;
 
@@ -88,6 +89,11 @@ struct [[nodiscard]] Vector3 {
 
 	Vector3 cross(const Vector3 &p_b) const { return Vector3(y * p_b.z - z * p_b.y, z * p_b.x - x * p_b.z, x * p_b.y - y * p_b.x); }
 	float dot(const Vector3 &p_b) const { return x * p_b.x + y * p_b.y + z * p_b.z; }
+	// Row i is this[i] * p_with: element (i, j) is this[i] * p_with[j].
+	Basis outer(const Vector3 &p_with) const;
+	// A unit vector perpendicular to this non-zero one, built against the axis
+	// it leans on least; reports and gives (0, 0, 0) for a zero vector.
+	Vector3 get_any_perpendicular() const;
 
 	Vector3 abs() const { return Vector3(Math::abs(x), Math::abs(y), Math::abs(z)); }
 	Vector3 floor() const { return Vector3(Math::floor(x), Math::floor(y), Math::floor(z)); }
