@@ -617,6 +617,7 @@ TEST_F(ColorReports, FromStringTriesCodeThenNameThenDefault) {
 	expect_color_eq(Color::from_string("#ff0000", fallback), Color(1, 0, 0, 1));
 	expect_color_eq(Color::from_string("00ff0080", fallback), Color(0, 1, 0, 128 / 255.0f));
 	expect_color_eq(Color::from_string("Hot Pink", fallback), Color::from_rgba8(255, 105, 180, 255));
+	expect_color_eq(Color::from_string("d.A.r.K o'RANGE", fallback), Color::from_rgba8(255, 140, 0, 255));
 	expect_color_eq(Color::from_string("#ff00", fallback), Color(1, 1, 0, 0)); // Four digits: a code.
 	expect_color_eq(Color::from_string("#ff000", fallback), fallback);
 	expect_color_eq(Color::from_string("not a colour", fallback), fallback);
