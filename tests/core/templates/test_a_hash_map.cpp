@@ -1,6 +1,7 @@
 #include "core/templates/a_hash_map.h"
 
 #include "container_test_fixture.h"
+#include "hash_test_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +26,6 @@ std::vector<K> keys_of(const AHashMap<K, V, H, C> &p_map) {
 	}
 	return out;
 }
-
-// Every key lands in one of a few home slots, so probes collide, displace
-// and shift back all the time.
-struct ClusteringHasher {
-	static uint32_t hash(const int64_t p_key) { return uint32_t(p_key % 5) * 3; }
-};
-
-// Hashes everything to the empty-slot marker.
-struct ZeroHasher {
-	static uint32_t hash(const int64_t) { return 0; }
-};
-
-// Hashes a key to itself: the home slot is the key's low bits.
-struct IdentityHasher {
-	static uint32_t hash(const int64_t p_key) { return uint32_t(p_key); }
-};
 
 // Counts its calls, to show when keys are (not) hashed.
 struct CountingHasher {
@@ -75,9 +60,6 @@ template <typename K, typename V>
 uint64_t storage_bytes(uint32_t p_slots) {
 	return uint64_t(p_slots) * 8 + uint64_t(p_slots) / 4 * 3 * sizeof(KeyValue<K, V>);
 }
-
-int64_t make_key(int64_t p_index, int64_t) { return p_index * 7919 - 300; }
-String make_key(int64_t p_index, String) { return String(("key-" + std::to_string(p_index)).c_str()); }
 
 // Random inserts, assignments, erasures, lookups, clears, resets and
 // reserves, checked against std::unordered_map for the contents, a plain

@@ -1,6 +1,7 @@
 #include "core/templates/hash_set.h"
 
 #include "container_test_fixture.h"
+#include "hash_test_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -21,25 +22,6 @@ std::vector<K> keys_of(const HashSet<K, H, C> &p_set) {
 	}
 	return out;
 }
-
-// Every key lands in one of a few home slots, so probes collide, displace
-// and shift back all the time.
-struct ClusteringHasher {
-	static uint32_t hash(const int64_t p_key) { return uint32_t(p_key % 5) * 3; }
-};
-
-// Hashes everything to the empty-slot marker.
-struct ZeroHasher {
-	static uint32_t hash(const int64_t) { return 0; }
-};
-
-// Hashes a key to itself: the home slot is the key modulo the capacity.
-struct IdentityHasher {
-	static uint32_t hash(const int64_t p_key) { return uint32_t(p_key); }
-};
-
-int64_t make_key(int64_t p_index, int64_t) { return p_index * 7919 - 300; }
-String make_key(int64_t p_index, String) { return String(("key-" + std::to_string(p_index)).c_str()); }
 
 // Random insertions, erasures and lookups, checked against
 // std::unordered_set for the contents and against a plain array for the
