@@ -25,34 +25,31 @@ void OS::set_cmdline(const char *p_execpath, const Vector<String> &p_args, const
 
 // Logging.
 
-void OS::print(const char *p_format, ...) {
-	if (!_stdout_enabled || !_logger) {
-		return;
+void OS::_logv_if_enabled(bool p_enabled, bool p_err, const char *p_format, va_list p_list) {
+	if (p_enabled && _logger) {
+		_logger->logv(p_format, p_list, p_err);
 	}
+}
+
+void OS::print(const char *p_format, ...) {
 	va_list argp;
 	va_start(argp, p_format);
-	_logger->logv(p_format, argp, false);
+	_logv_if_enabled(_stdout_enabled, false, p_format, argp);
 	va_end(argp);
 }
 
 void OS::print_rich(const char *p_format, ...) {
 	// The markup was already turned into escape sequences by the printer.
-	if (!_stdout_enabled || !_logger) {
-		return;
-	}
 	va_list argp;
 	va_start(argp, p_format);
-	_logger->logv(p_format, argp, false);
+	_logv_if_enabled(_stdout_enabled, false, p_format, argp);
 	va_end(argp);
 }
 
 void OS::printerr(const char *p_format, ...) {
-	if (!_stderr_enabled || !_logger) {
-		return;
-	}
 	va_list argp;
 	va_start(argp, p_format);
-	_logger->logv(p_format, argp, true);
+	_logv_if_enabled(_stderr_enabled, true, p_format, argp);
 	va_end(argp);
 }
 

@@ -14,6 +14,8 @@
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
 
+#include <cstdarg>
+
 class CompositeLogger;
 class Logger;
 class MainLoop;
@@ -316,6 +318,10 @@ public:
 	// Whether the Command key stands in for Control on this platform.
 	bool prefer_meta_over_ctrl() const { return false; }
 
+private:
+	void _logv_if_enabled(bool p_enabled, bool p_err, const char *p_format, va_list p_list);
+
+public:
 	// Output through the logger, gated by the output switches. Formats are
 	// printf formats whose text arguments are UTF-8.
 	void print(const char *p_format, ...);
