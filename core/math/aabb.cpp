@@ -390,3 +390,53 @@ bool AABB::intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector
 AABB::operator String() const {
 	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }
+
+bool AABB::overlaps_convex_shape(const Plane *p_planes, int p_plane_count, const Vector3 *p_points, int p_point_count) const {
+	const Vector3 half = size * 0.5f;
+	const Vector3 ofs = position + half;
+	for (int i = 0; i < p_plane_count; i++) {
+		const Plane &p = p_planes[i];
+		// The corner farthest against the plane's normal.
+		const Vector3 point(
+				p.normal.x > 0 ? -half.x : half.x,
+				p.normal.y > 0 ? -half.y : half.y,
+				p.normal.z > 0 ? -half.z : half.z);
+		if (p.is_point_over(ofs + point)) {
+			return false;
+		}
+	}
+	const Vector3 end = position + size;
+	for (int k = 0; k < 3; k++) {
+		int above = 0;
+		int below = 0;
+		for (int i = 0; i < p_point_count; i++) {
+			if (p_points[i][k] > end[k]) {
+				above++;
+			}
+			if (p_points[i][k] < position[k]) {
+				below++;
+			}
+		}
+		if (above == p_point_count || below == p_point_count) {
+			return false;
+		}
+	}
+	return true;
+}
+
+bool AABB::is_inside_planes(const Plane *p_planes, int p_plane_count) const {
+	const Vector3 half = size * 0.5f;
+	const Vector3 ofs = position + half;
+	for (int i = 0; i < p_plane_count; i++) {
+		const Plane &p = p_planes[i];
+		// The corner farthest along the plane's normal.
+		const Vector3 point(
+				p.normal.x < 0 ? -half.x : half.x,
+				p.normal.y < 0 ? -half.y : half.y,
+				p.normal.z < 0 ? -half.z : half.z);
+		if (p.is_point_over(ofs + point)) {
+			return false;
+		}
+	}
+	return true;
+}

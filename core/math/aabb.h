@@ -6,6 +6,8 @@
 
 #include "core/math/vector3.h"
 
+class Plane;
+
 class String;
 struct Plane;
 
@@ -80,6 +82,12 @@ struct [[nodiscard]] AABB {
 	bool find_intersects_ray(const Vector3 &p_from, const Vector3 &p_dir, bool &r_inside, Vector3 *r_intersection_point = nullptr, Vector3 *r_normal = nullptr) const;
 	// A segment starting inside hits at its start with the zero normal.
 	bool intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector3 *r_intersection_point = nullptr, Vector3 *r_normal = nullptr) const;
+
+	// False when the box lies wholly over one of the planes, or when every
+	// point lies beyond the box on one side of some axis (so false with no points).
+	bool overlaps_convex_shape(const Plane *p_planes, int p_plane_count, const Vector3 *p_points, int p_point_count) const;
+	// Whether the box lies wholly on the inner side of every plane.
+	bool is_inside_planes(const Plane *p_planes, int p_plane_count) const;
 
 	constexpr bool operator==(const AABB &p_aabb) const { return position == p_aabb.position && size == p_aabb.size; }
 	constexpr bool operator!=(const AABB &p_aabb) const { return position != p_aabb.position || size != p_aabb.size; }

@@ -332,4 +332,29 @@ TEST_F(AABBTest, ApproxSameAndFinite) {
 	EXPECT_TRUE(a.is_finite());
 }
 
+// A unit cube [0, 1]^3 against the half-spaces x <= c (a plane whose normal
+// points along +x, "over" meaning beyond it).
+TEST(AABBConvex, PlanesAndPoints) {
+	const AABB box(Vector3(0, 0, 0), Vector3(1, 1, 1));
+	const Vector3 inside_points[] = { Vector3(0.5f, 0.5f, 0.5f), Vector3(2, 2, 2) };
+
+	const Plane cuts_through(Vector3(1, 0, 0), 0.5f); // x <= 0.5: part of the box.
+	const Plane beyond(Vector3(1, 0, 0), 2.0f); // x <= 2: the whole box.
+	const Plane before(Vector3(1, 0, 0), -1.0f); // x <= -1: none of it.
+
+	EXPECT_TRUE(box.overlaps_convex_shape(&cuts_through, 1, inside_points, 2));
+	EXPECT_FALSE(box.is_inside_planes(&cuts_through, 1));
+	EXPECT_TRUE(box.overlaps_convex_shape(&beyond, 1, inside_points, 2));
+	EXPECT_TRUE(box.is_inside_planes(&beyond, 1));
+	EXPECT_FALSE(box.overlaps_convex_shape(&before, 1, inside_points, 2));
+	EXPECT_FALSE(box.is_inside_planes(&before, 1));
+
+	// Every point beyond the box's top on one axis: no overlap; no points at all: none either.
+	const Vector3 above[] = { Vector3(0.5f, 3, 0.5f), Vector3(0.2f, 4, 0.1f) };
+	EXPECT_FALSE(box.overlaps_convex_shape(&beyond, 1, above, 2));
+	EXPECT_FALSE(box.overlaps_convex_shape(&beyond, 1, nullptr, 0));
+	// No planes: inside all of them.
+	EXPECT_TRUE(box.is_inside_planes(nullptr, 0));
+}
+
 } // namespace
