@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/math/plane.h"
+#include "core/math/segment_box_clip.h"
 #include "core/string/ustring.h"
 
 // A macro rather than a helper so the report carries the calling operation's name.
@@ -330,61 +331,7 @@ bool AABB::find_intersects_ray(const Vector3 &p_from, const Vector3 &p_dir, bool
 
 bool AABB::intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector3 *r_intersection_point, Vector3 *r_normal) const {
 	AABB_CHECK_SIZE(_size_negative(size));
-
-	float min = 0;
-	float max = 1;
-	int axis = 0;
-	float sign = 0;
-
-	for (int i = 0; i < 3; i++) {
-		const float seg_from = p_from[i];
-		const float seg_to = p_to[i];
-		const float box_begin = position[i];
-		const float box_end = box_begin + size[i];
-		float cmin;
-		float cmax;
-		float csign;
-
-		if (seg_from < seg_to) {
-			if (seg_from > box_end || seg_to < box_begin) {
-				return false;
-			}
-			const float length = seg_to - seg_from;
-			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
-			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
-			csign = -1.0f;
-		} else {
-			if (seg_to > box_end || seg_from < box_begin) {
-				return false;
-			}
-			const float length = seg_to - seg_from;
-			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
-			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
-			csign = 1.0f;
-		}
-
-		if (cmin > min) {
-			min = cmin;
-			axis = i;
-			sign = csign;
-		}
-		if (cmax < max) {
-			max = cmax;
-		}
-		if (max < min) {
-			return false;
-		}
-	}
-
-	if (r_normal) {
-		Vector3 normal;
-		normal[axis] = sign;
-		*r_normal = normal;
-	}
-	if (r_intersection_point) {
-		*r_intersection_point = p_from + (p_to - p_from) * min;
-	}
-	return true;
+	return segment_box_clip<Vector3, 3>(position, size, p_from, p_to, r_intersection_point, r_normal);
 }
 
 AABB::operator String() const {

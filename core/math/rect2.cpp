@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/math/rect2i.h"
+#include "core/math/segment_box_clip.h"
 #include "core/math/transform_2d.h"
 #include "core/string/ustring.h"
 
@@ -120,61 +121,7 @@ Vector2 Rect2::get_support(const Vector2 &p_direction) const {
 
 bool Rect2::intersects_segment(const Vector2 &p_from, const Vector2 &p_to, Vector2 *r_position, Vector2 *r_normal) const {
 	RECT2_CHECK_SIZE(_size_negative(size));
-
-	float min = 0;
-	float max = 1;
-	int axis = 0;
-	float sign = 0;
-
-	for (int i = 0; i < 2; i++) {
-		const float seg_from = p_from[i];
-		const float seg_to = p_to[i];
-		const float box_begin = position[i];
-		const float box_end = box_begin + size[i];
-		float cmin;
-		float cmax;
-		float csign;
-
-		if (seg_from < seg_to) {
-			if (seg_from > box_end || seg_to < box_begin) {
-				return false;
-			}
-			const float length = seg_to - seg_from;
-			cmin = (seg_from < box_begin) ? ((box_begin - seg_from) / length) : 0;
-			cmax = (seg_to > box_end) ? ((box_end - seg_from) / length) : 1;
-			csign = -1.0f;
-		} else {
-			if (seg_to > box_end || seg_from < box_begin) {
-				return false;
-			}
-			const float length = seg_to - seg_from;
-			cmin = (seg_from > box_end) ? (box_end - seg_from) / length : 0;
-			cmax = (seg_to < box_begin) ? (box_begin - seg_from) / length : 1;
-			csign = 1.0f;
-		}
-
-		if (cmin > min) {
-			min = cmin;
-			axis = i;
-			sign = csign;
-		}
-		if (cmax < max) {
-			max = cmax;
-		}
-		if (max < min) {
-			return false;
-		}
-	}
-
-	if (r_normal) {
-		Vector2 normal;
-		normal[axis] = sign;
-		*r_normal = normal;
-	}
-	if (r_position) {
-		*r_position = p_from + (p_to - p_from) * min;
-	}
-	return true;
+	return segment_box_clip<Vector2, 2>(position, size, p_from, p_to, r_position, r_normal);
 }
 
 bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_rect) const {
