@@ -3,6 +3,7 @@
 #include "core/os/os.h"
 
 #include "core/error/error_macros.h"
+#include "core/math/color.h"
 #include "core/os/thread.h"
 #include "core/string/ustring.h"
 
@@ -273,49 +274,6 @@ constexpr TerminalColor terminal_colors[] = {
 	{ "gray", { "90", "100", "90;100" } },
 };
 
-int _hex_digit_value(char32_t p_char) {
-	if (p_char >= '0' && p_char <= '9') {
-		return int(p_char - '0');
-	}
-	if (p_char >= 'a' && p_char <= 'f') {
-		return int(p_char - 'a') + 10;
-	}
-	if (p_char >= 'A' && p_char <= 'F') {
-		return int(p_char - 'A') + 10;
-	}
-	return -1;
-}
-
-// Red, green and blue (0 to 255) of a hexadecimal colour code of 3, 4, 6 or 8
-// digits with or without a leading "#"; false for any other text.
-bool _parse_hex_color(const char32_t *p_text, int64_t p_len, int r_rgb[3]) {
-	if (p_len > 0 && p_text[0] == '#') {
-		p_text++;
-		p_len--;
-	}
-	if (p_len != 3 && p_len != 4 && p_len != 6 && p_len != 8) {
-		return false;
-	}
-	for (int64_t i = 0; i < p_len; i++) {
-		if (_hex_digit_value(p_text[i]) < 0) {
-			return false;
-		}
-	}
-	const bool short_form = p_len <= 4;
-	for (int c = 0; c < 3; c++) {
-		int value;
-		if (short_form) {
-			value = _hex_digit_value(p_text[c]) * 17;
-		} else {
-			value = _hex_digit_value(p_text[c * 2]) * 16 + _hex_digit_value(p_text[c * 2 + 1]);
-		}
-		// Through the 0..1 float component and back, dropping the fraction.
-		const float component = float(value) / 255.0f;
-		r_rgb[c] = int(component * 255.0f);
-	}
-	return true;
-}
-
 // The escape sequence that sets a colour given by name or code.
 String _color_sequence(const char32_t *p_name, int64_t p_len, ColorTagKind p_kind) {
 	for (const TerminalColor &tc : terminal_colors) {
@@ -324,12 +282,11 @@ String _color_sequence(const char32_t *p_name, int64_t p_len, ColorTagKind p_kin
 		}
 	}
 
-	// Anything that is not a hexadecimal code falls back to opaque black.
-	int rgb[3] = { 0, 0, 0 };
-	_parse_hex_color(p_name, p_len, rgb);
-	const String r = String::num_int64(rgb[0]);
-	const String g = String::num_int64(rgb[1]);
-	const String b = String::num_int64(rgb[2]);
+	// Hexadecimal codes and the colour table's names; opaque black for anything else.
+	const Color c = Color::from_string(String(p_name, p_len), Color(0, 0, 0, 1));
+	const String r = String::num_int64(int64_t(c.r * 255.0f));
+	const String g = String::num_int64(int64_t(c.g * 255.0f));
+	const String b = String::num_int64(int64_t(c.b * 255.0f));
 	switch (p_kind) {
 		case COLOR_TAG_FOREGROUND:
 			return "\x1b[38;2;" + r + ";" + g + ";" + b + "m";

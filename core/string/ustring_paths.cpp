@@ -2,6 +2,7 @@
 // looks at the file system.
 
 #include "core/io/ip_address.h"
+#include "core/math/color.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
 
@@ -445,27 +446,6 @@ bool String::is_valid_ip_address() const {
 	return IPAddress::is_valid_ip_address(*this);
 }
 
-// Whether p_color is a hexadecimal colour code: 3, 4, 6 or 8 digits after an
-// optional "#". The colour type will hold this test; it lives here until then.
-static bool _html_color_is_valid(const String &p_color) {
-	const char32_t *text = p_color.get_data();
-	int64_t len = p_color.length();
-	if (len > 0 && text[0] == '#') {
-		text++;
-		len--;
-	}
-	if (len != 3 && len != 4 && len != 6 && len != 8) {
-		return false;
-	}
-	for (int64_t i = 0; i < len; i++) {
-		const char32_t c = text[i];
-		if (!_is_digit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F')) {
-			return false;
-		}
-	}
-	return true;
-}
-
 bool String::is_valid_html_color() const {
-	return _html_color_is_valid(*this);
+	return Color::html_is_valid(*this);
 }

@@ -318,9 +318,10 @@ TEST(PrintRich, MarkupBecomesEscapeSequences) {
 		EXPECT_EQ(u8(print_rich_to_ansi(c.markup)), c.expected) << "markup: " << c.markup;
 	}
 
-	// Outside the terminal's table even by case alone: the colour is parsed.
-	const std::string red = u8(print_rich_to_ansi("[color=Red]"));
-	EXPECT_EQ(red.rfind("\x1b[38;2;", 0), 0u) << red;
+	// Outside the terminal's table even by case alone: the name goes through
+	// the colour table.
+	EXPECT_EQ(u8(print_rich_to_ansi("[color=Red]")), "\x1b[38;2;255;0;0m\x1b[0m");
+	EXPECT_EQ(u8(print_rich_to_ansi("[bgcolor=aliceblue]")), "\x1b[48;2;240;248;255m\x1b[0m");
 
 	// Text outside the tags keeps every code point.
 	EXPECT_EQ(print_rich_to_ansi(String::from_utf8("[b]\xE2\x82\xAC[/b]\xF0\x9F\x98\x80")), String::from_utf8("\x1b[1m\xE2\x82\xAC\x1b[22m\xF0\x9F\x98\x80\x1b[0m"));
