@@ -12,7 +12,7 @@ PACKAGES=(
 	wine64
 	llvm
 	googletest libgtest-dev libbenchmark-dev
-	libmbedtls-dev
+	libmbedtls-dev libpolyclipping-dev
 )
 
 SUDO=""

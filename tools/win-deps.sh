@@ -74,6 +74,20 @@ build_mbedtls() { # srcdir
 		-DUSE_SHARED_MBEDTLS_LIBRARY=OFF -DUSE_STATIC_MBEDTLS_LIBRARY=ON
 }
 
+# Its CMake file installs only a shared library, so the static one and the
+# header are copied into the prefix by hand, where the native -dev package
+# puts them.
+build_libpolyclipping() { # srcdir
+	local bld="$CACHE/build-libpolyclipping"
+	cmake -S "$1/cpp" -B "$bld" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+		-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
+		-DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER=
+	cmake --build "$bld" -j "$JOBS" --target polyclipping
+	mkdir -p "$STAGE/include/polyclipping" "$STAGE/lib"
+	cp "$1/cpp/clipper.hpp" "$STAGE/include/polyclipping/"
+	cp "$bld/libpolyclipping.a" "$STAGE/lib/"
+}
+
 while read -r name version _; do
 	[[ -z "$name" || "$name" == \#* ]] && continue
 	echo "win-deps: building $name $version" >&2

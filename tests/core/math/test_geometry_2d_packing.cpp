@@ -1,4 +1,4 @@
-#include "core/math/geometry_2d_packing.h"
+#include "core/math/geometry_2d.h"
 
 #include "core/math/vector2i.h"
 #include "core/math/vector3i.h"
@@ -45,7 +45,7 @@ bool overlaps(const Vector2i &p_pos_a, const Vector2i &p_size_a, const Vector2i 
 			p_pos_a.y < p_pos_b.y + p_size_b.y && p_pos_b.y < p_pos_a.y + p_size_a.y;
 }
 
-class RectPacking : public MathReportTest {
+class Geometry2DPacking : public MathReportTest {
 protected:
 	void expect_report(const std::string &p_error) {
 		ASSERT_EQ(reports.size(), 1u) << p_error;
@@ -58,7 +58,7 @@ protected:
 
 // ---- make_atlas ----
 
-TEST_F(RectPacking, MakeAtlasExactLayouts) {
+TEST_F(Geometry2DPacking, MakeAtlasExactLayouts) {
 	struct Case {
 		const char *name;
 		std::vector<Vector2i> sizes;
@@ -84,14 +84,14 @@ TEST_F(RectPacking, MakeAtlasExactLayouts) {
 	for (const Case &c : cases) {
 		Vector<Vector2i> positions;
 		Vector2i size;
-		Geometry2DPacking::make_atlas(sizes_of(c.sizes), positions, size);
+		Geometry2D::make_atlas(sizes_of(c.sizes), positions, size);
 		EXPECT_EQ(positions_of(positions), c.positions) << c.name;
 		EXPECT_EQ(size, c.size) << c.name;
 	}
 	EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(RectPacking, MakeAtlasBadInputLeavesOutputsUntouched) {
+TEST_F(Geometry2DPacking, MakeAtlasBadInputLeavesOutputsUntouched) {
 	struct Case {
 		std::vector<Vector2i> sizes;
 		const char *error;
@@ -108,14 +108,14 @@ TEST_F(RectPacking, MakeAtlasBadInputLeavesOutputsUntouched) {
 	for (const Case &c : cases) {
 		Vector<Vector2i> positions = sizes_of({ Vector2i(7, 7) });
 		Vector2i size(5, 6);
-		Geometry2DPacking::make_atlas(sizes_of(c.sizes), positions, size);
+		Geometry2D::make_atlas(sizes_of(c.sizes), positions, size);
 		expect_report(c.error);
 		EXPECT_EQ(positions_of(positions), std::vector<Vector2i>{ Vector2i(7, 7) }) << c.error;
 		EXPECT_EQ(size, Vector2i(5, 6)) << c.error;
 	}
 }
 
-TEST_F(RectPacking, MakeAtlasRandomInputsFitWithoutOverlap) {
+TEST_F(Geometry2DPacking, MakeAtlasRandomInputsFitWithoutOverlap) {
 	std::mt19937 rng(1234);
 	for (int round = 0; round < 60; round++) {
 		const int count = 1 + (int)(rng() % 40);
@@ -126,7 +126,7 @@ TEST_F(RectPacking, MakeAtlasRandomInputsFitWithoutOverlap) {
 		}
 		Vector<Vector2i> result;
 		Vector2i atlas;
-		Geometry2DPacking::make_atlas(sizes_of(sizes), result, atlas);
+		Geometry2D::make_atlas(sizes_of(sizes), result, atlas);
 		const std::vector<Vector2i> positions = positions_of(result);
 		ASSERT_EQ(positions.size(), sizes.size());
 
@@ -148,7 +148,7 @@ TEST_F(RectPacking, MakeAtlasRandomInputsFitWithoutOverlap) {
 
 // ---- partial_pack_rects ----
 
-TEST_F(RectPacking, PartialPackExactPlacements) {
+TEST_F(Geometry2DPacking, PartialPackExactPlacements) {
 	struct Case {
 		const char *name;
 		std::vector<Vector2i> sizes;
@@ -176,12 +176,12 @@ TEST_F(RectPacking, PartialPackExactPlacements) {
 		{ "no sizes", {}, Vector2i(4, 4), {} },
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(packed_of(Geometry2DPacking::partial_pack_rects(sizes_of(c.sizes), c.atlas)), c.expected) << c.name;
+		EXPECT_EQ(packed_of(Geometry2D::partial_pack_rects(sizes_of(c.sizes), c.atlas)), c.expected) << c.name;
 	}
 	EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(RectPacking, PartialPackRandomInputsStayInsideWithoutOverlap) {
+TEST_F(Geometry2DPacking, PartialPackRandomInputsStayInsideWithoutOverlap) {
 	std::mt19937 rng(99);
 	for (int round = 0; round < 60; round++) {
 		const Vector2i atlas(1 + (int)(rng() % 64), 1 + (int)(rng() % 64));
@@ -190,7 +190,7 @@ TEST_F(RectPacking, PartialPackRandomInputsStayInsideWithoutOverlap) {
 		for (int i = 0; i < count; i++) {
 			sizes.push_back(Vector2i((int)(rng() % 20), (int)(rng() % 20)));
 		}
-		const std::vector<Vector3i> packed = packed_of(Geometry2DPacking::partial_pack_rects(sizes_of(sizes), atlas));
+		const std::vector<Vector3i> packed = packed_of(Geometry2D::partial_pack_rects(sizes_of(sizes), atlas));
 		ASSERT_EQ(packed.size(), sizes.size());
 
 		int placed_area = 0;
@@ -224,11 +224,11 @@ TEST_F(RectPacking, PartialPackRandomInputsStayInsideWithoutOverlap) {
 	EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(RectPacking, PartialPackEqualSizesKeepInputOrder) {
+TEST_F(Geometry2DPacking, PartialPackEqualSizesKeepInputOrder) {
 	// Identical rectangles take the free spots in input order, whatever the
 	// count, so the result does not depend on how the sort treats equals.
 	std::vector<Vector2i> sizes(40, Vector2i(2, 2));
-	const std::vector<Vector3i> packed = packed_of(Geometry2DPacking::partial_pack_rects(sizes_of(sizes), Vector2i(8, 16)));
+	const std::vector<Vector3i> packed = packed_of(Geometry2D::partial_pack_rects(sizes_of(sizes), Vector2i(8, 16)));
 	for (int i = 0; i < 40; i++) {
 		if (i < 32) {
 			EXPECT_EQ(packed[i], Vector3i((i % 4) * 2, (i / 4) * 2, 1)) << i;
