@@ -390,7 +390,8 @@ TEST(UStringPaths, IpAddresses) {
 		{ "2001:DB8::2:1", true },
 		{ "1:2:3:4:5:6:7::", true },
 		{ "::ffff:192.168.0.1", true },
-		{ "1:2:3:4:5:6:1.2.3.4", true },
+		{ "1:2:3:4:5:6:1.2.3.4", false }, // A dotted tail only in the mapped form.
+		{ "0:0:0:0:0:ffff:1.2.3.4", true },
 		{ "1:2:3:4:5:6:7:8:9", false },
 		{ "1:2:3:4:5:6:7", false },
 		{ "1::2::3", false },
