@@ -50,8 +50,16 @@ struct GridPoint {
 	GridVector operator-(const GridPoint &p_b) const {
 		return GridVector(int64_t(x) - p_b.x, int64_t(y) - p_b.y, int64_t(z) - p_b.z);
 	}
+	GridPoint operator+(const GridPoint &p_b) const { return GridPoint(x + p_b.x, y + p_b.y, z + p_b.z, -1); }
 	int64_t dot(const GridVector &p_b) const { return x * p_b.x + y * p_b.y + z * p_b.z; }
 	bool same_position(const GridPoint &p_b) const { return x == p_b.x && y == p_b.y && z == p_b.z; }
+	bool is_zero() const { return x == 0 && y == 0 && z == 0; }
+	GridVector as_vector() const { return GridVector(x, y, z); }
+
+	// A difference of two grid points, which always fits 32 bits.
+	static GridPoint difference(const GridPoint &p_a, const GridPoint &p_b) {
+		return GridPoint(p_a.x - p_b.x, p_a.y - p_b.y, p_a.z - p_b.z, -1);
+	}
 };
 
 struct GridPointSort {
@@ -97,6 +105,153 @@ struct Fraction64 {
 		const HullU128 right = HullU128(denominator) * p_b.numerator;
 		return sign * ((left > right) ? 1 : ((left < right) ? -1 : 0));
 	}
+};
+
+// Signed 128-bit integer held as two words, low then high, two's complement.
+// Every operation wraps modulo 2^128, which is exact within the bounds the
+// shrinking works in.
+struct WideInt {
+	uint64_t low = 0;
+	int64_t high = 0;
+
+	WideInt() = default;
+	WideInt(int64_t p_value) :
+			low(uint64_t(p_value)), high((p_value < 0) ? -1 : 0) {}
+
+	static WideInt from_bits(HullU128 p_bits) {
+		WideInt r;
+		r.low = uint64_t(p_bits);
+		r.high = int64_t(uint64_t(p_bits >> 64));
+		return r;
+	}
+	HullU128 bits() const { return (HullU128(uint64_t(high)) << 64) | HullU128(low); }
+
+	// The full product of two signed 64-bit values.
+	static WideInt mul(int64_t p_a, int64_t p_b) {
+		return from_bits(HullU128(p_a) * HullU128(p_b));
+	}
+
+	WideInt operator-() const { return from_bits(HullU128(0) - bits()); }
+	WideInt operator+(const WideInt &p_b) const { return from_bits(bits() + p_b.bits()); }
+	WideInt operator-(const WideInt &p_b) const { return from_bits(bits() - p_b.bits()); }
+	WideInt operator*(int64_t p_b) const { return from_bits(bits() * HullU128(p_b)); }
+	WideInt &operator+=(const WideInt &p_b) {
+		*this = *this + p_b;
+		return *this;
+	}
+
+	int32_t get_sign() const {
+		return (high < 0) ? -1 : ((high || low) ? 1 : 0);
+	}
+	HullU128 magnitude() const { return (high < 0) ? HullU128(0) - bits() : bits(); }
+
+	float to_float() const {
+		const HullU128 m = magnitude();
+		const float f = float(uint64_t(m >> 64)) * 18446744073709551616.0f + float(uint64_t(m));
+		return (high < 0) ? -f : f;
+	}
+};
+
+// Compares the exact 256-bit products p_a * p_b and p_c * p_d of 128-bit
+// magnitudes: -1, 0 or 1.
+int32_t compare_wide_products(HullU128 p_a, HullU128 p_b, HullU128 p_c, HullU128 p_d) {
+	struct Product {
+		HullU128 low;
+		HullU128 high;
+	};
+	auto multiply = [](HullU128 p_x, HullU128 p_y) {
+		const HullU128 x0 = uint64_t(p_x);
+		const HullU128 x1 = uint64_t(p_x >> 64);
+		const HullU128 y0 = uint64_t(p_y);
+		const HullU128 y1 = uint64_t(p_y >> 64);
+		const HullU128 p00 = x0 * y0;
+		const HullU128 p01 = x0 * y1;
+		const HullU128 p10 = x1 * y0;
+		const HullU128 p11 = x1 * y1;
+		// The middle column: its carries move into the high half.
+		const HullU128 middle = (p00 >> 64) + uint64_t(p01) + uint64_t(p10);
+		Product r;
+		r.low = (middle << 64) | uint64_t(p00);
+		r.high = p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+		return r;
+	};
+	const Product left = multiply(p_a, p_b);
+	const Product right = multiply(p_c, p_d);
+	if (left.high != right.high) {
+		return (left.high > right.high) ? 1 : -1;
+	}
+	if (left.low != right.low) {
+		return (left.low > right.low) ? 1 : -1;
+	}
+	return 0;
+}
+
+// Exact signed fraction of two 128-bit integers; fits64 marks a whole
+// number made from a 64-bit value, compared without products.
+struct Fraction128 {
+	HullU128 numerator = 0;
+	HullU128 denominator = 0;
+	int32_t sign = 0;
+	bool fits64 = false;
+
+	explicit Fraction128(int64_t p_value) :
+			numerator((p_value < 0) ? HullU128(0) - HullU128(p_value) : HullU128(p_value)), denominator(1), sign((p_value > 0) ? 1 : ((p_value < 0) ? -1 : 0)), fits64(true) {}
+
+	Fraction128(const WideInt &p_numerator, const WideInt &p_denominator) {
+		sign = p_numerator.get_sign();
+		numerator = p_numerator.magnitude();
+		const int32_t dsign = p_denominator.get_sign();
+		if (dsign < 0) {
+			sign = -sign;
+		}
+		denominator = p_denominator.magnitude();
+	}
+
+	// The whole value of a fits64 fraction.
+	int64_t whole() const {
+		return (sign < 0) ? int64_t(uint64_t(0) - uint64_t(numerator)) : int64_t(uint64_t(numerator));
+	}
+
+	int32_t compare(int64_t p_b) const {
+		if (fits64) {
+			const int64_t a = whole();
+			return (a > p_b) ? 1 : ((a < p_b) ? -1 : 0);
+		}
+		if (p_b > 0) {
+			if (sign <= 0) {
+				return -1;
+			}
+		} else if (p_b < 0) {
+			if (sign >= 0) {
+				return 1;
+			}
+		} else {
+			return sign;
+		}
+		const HullU128 b = (p_b < 0) ? HullU128(0) - HullU128(p_b) : HullU128(p_b);
+		return sign * compare_wide_products(numerator, 1, denominator, b);
+	}
+
+	int32_t compare(const Fraction128 &p_b) const {
+		if (sign != p_b.sign) {
+			return sign - p_b.sign;
+		}
+		if (sign == 0) {
+			return 0;
+		}
+		if (fits64) {
+			return -p_b.compare(whole());
+		}
+		return sign * compare_wide_products(numerator, p_b.denominator, denominator, p_b.numerator);
+	}
+};
+
+// The exact point (x, y, z) / denominator of a vertex made by shrinking.
+struct RationalPoint {
+	WideInt x;
+	WideInt y;
+	WideInt z;
+	WideInt denominator;
 };
 
 // Pool of trivially destructible records in pages of 4096, released as a
@@ -146,13 +301,30 @@ enum Orientation {
 class ConvexHullInternal {
 public:
 	struct Edge;
+	struct Face;
 
 	struct Vertex {
 		Vertex *next = nullptr;
 		Vertex *prev = nullptr;
 		Edge *edges = nullptr;
+		// The faces whose nearby vertex this is (shrinking only).
+		Face *first_near_face = nullptr;
+		Face *last_near_face = nullptr;
+		// Exact position of a vertex made by shrinking (point.index < 0).
+		RationalPoint exact_point;
 		GridPoint point;
 		int32_t copy = -1;
+
+		float x_value() const { return (point.index >= 0) ? float(point.x) : exact_point.x.to_float() / exact_point.denominator.to_float(); }
+		float y_value() const { return (point.index >= 0) ? float(point.y) : exact_point.y.to_float() / exact_point.denominator.to_float(); }
+		float z_value() const { return (point.index >= 0) ? float(point.z) : exact_point.z.to_float() / exact_point.denominator.to_float(); }
+
+		Fraction128 dot(const GridVector &p_n) const {
+			if (point.index >= 0) {
+				return Fraction128(point.dot(p_n));
+			}
+			return Fraction128(exact_point.x * p_n.x + exact_point.y * p_n.y + exact_point.z * p_n.z, exact_point.denominator);
+		}
 	};
 
 	struct Edge {
@@ -160,6 +332,7 @@ public:
 		Edge *prev = nullptr;
 		Edge *reverse = nullptr;
 		Vertex *target = nullptr;
+		Face *face = nullptr;
 		int32_t copy = -1;
 
 		void link(Edge *n) {
@@ -167,6 +340,19 @@ public:
 			next = n;
 			n->prev = this;
 		}
+	};
+
+	// A face plane being moved by shrinking: span0 x span1 is its integer
+	// outward normal and anchor a point of the plane.
+	struct Face {
+		Face *next = nullptr;
+		Vertex *nearby_vertex = nullptr;
+		Face *next_near_face = nullptr;
+		GridPoint anchor;
+		GridPoint span0;
+		GridPoint span1;
+
+		GridVector normal() const { return span0.as_vector().cross(span1.as_vector()); }
 	};
 
 	struct PartialHull {
@@ -180,6 +366,7 @@ public:
 	Vector3 grid_origin;
 	HullPool<Vertex> vertex_pages;
 	HullPool<Edge> edge_pages;
+	HullPool<Face> face_pages;
 	LocalVector<Vertex *> sorted_vertices;
 	int32_t merge_mark = -3;
 	int32_t axis_of_z = 2;
@@ -191,8 +378,23 @@ public:
 
 	void build_hull(const Vector3 *p_points, int32_t p_count);
 	Vector3 vertex_world_position(const Vertex *p_vertex) const;
+	// Maps a grid direction to world space (no origin added).
+	Vector3 grid_to_world(const GridPoint &p_point) const;
+	Vector3 face_world_normal(const Face *p_face) const;
+
+	// Moves every face plane inward by p_amount (limited to p_clamp times the
+	// least centre-to-face distance when p_clamp > 0) and cuts the hull back
+	// to the moved planes. Returns the distance applied, 0 when nothing was
+	// done, or the negated distance when a face could not move.
+	float shrink(float p_amount, float p_clamp);
 
 private:
+	struct CutRun;
+
+	bool shift_face(Face *p_face, float p_amount, LocalVector<Vertex *> &p_stack);
+	Vertex *make_cut_vertex(const Face *p_moved, const GridPoint &p_shifted_anchor, const Face *p_face0, const Face *p_face1);
+	void receive_nearby_faces(Vertex *p_dst, Vertex *p_src);
+
 	Edge *new_edge_pair(Vertex *p_from, Vertex *p_to);
 	void remove_edge_pair(Edge *p_edge);
 	void compute_internal(int32_t p_start, int32_t p_end, PartialHull &r_result);
@@ -919,15 +1121,477 @@ void ConvexHullInternal::build_hull(const Vector3 *p_points, int32_t p_count) {
 
 Vector3 ConvexHullInternal::vertex_world_position(const Vertex *p_vertex) const {
 	Vector3 p;
-	p[axis_of_x] = float(p_vertex->point.x);
-	p[axis_of_y] = float(p_vertex->point.y);
-	p[axis_of_z] = float(p_vertex->point.z);
+	p[axis_of_x] = p_vertex->x_value();
+	p[axis_of_y] = p_vertex->y_value();
+	p[axis_of_z] = p_vertex->z_value();
 	return p * cell_size + grid_origin;
+}
+
+Vector3 ConvexHullInternal::grid_to_world(const GridPoint &p_point) const {
+	Vector3 p;
+	p[axis_of_x] = float(p_point.x);
+	p[axis_of_y] = float(p_point.y);
+	p[axis_of_z] = float(p_point.z);
+	return p * cell_size;
+}
+
+Vector3 ConvexHullInternal::face_world_normal(const Face *p_face) const {
+	return grid_to_world(p_face->span0).cross(grid_to_world(p_face->span1)).normalized();
+}
+
+void ConvexHullInternal::receive_nearby_faces(Vertex *p_dst, Vertex *p_src) {
+	Face *f = p_src->first_near_face;
+	if (!f) {
+		return;
+	}
+	if (p_dst->last_near_face) {
+		p_dst->last_near_face->next_near_face = f;
+	} else {
+		p_dst->first_near_face = f;
+	}
+	p_dst->last_near_face = p_src->last_near_face;
+	for (; f; f = f->next_near_face) {
+		HULL_ASSERT(f->nearby_vertex == p_src, "f->nearby_vertex == p_src");
+		f->nearby_vertex = p_dst;
+	}
+	p_src->first_near_face = nullptr;
+	p_src->last_near_face = nullptr;
+}
+
+ConvexHullInternal::Vertex *ConvexHullInternal::make_cut_vertex(const Face *p_moved, const GridPoint &p_shifted_anchor, const Face *p_face0, const Face *p_face1) {
+	// Solves for the point shifted anchor + s * span0 + t * span1 of the
+	// moved plane that lies on both other planes, by Cramer's rule, keeping
+	// the common denominator so the point stays exact.
+	const GridVector n0 = p_face0->normal();
+	const GridVector n1 = p_face1->normal();
+	const GridVector s0 = p_moved->span0.as_vector();
+	const GridVector s1 = p_moved->span1.as_vector();
+	const int64_t m00 = s0.dot(n0);
+	const int64_t m01 = s1.dot(n0);
+	const int64_t m10 = s0.dot(n1);
+	const int64_t m11 = s1.dot(n1);
+	const int64_t r0 = (p_face0->anchor - p_shifted_anchor).dot(n0);
+	const int64_t r1 = (p_face1->anchor - p_shifted_anchor).dot(n1);
+	const WideInt det = WideInt::mul(m00, m11) - WideInt::mul(m01, m10);
+	HULL_ASSERT(det.get_sign() != 0, "det.get_sign() != 0");
+	const WideInt along0 = WideInt::mul(r0, m11) - WideInt::mul(r1, m01);
+	const WideInt along1 = WideInt::mul(r1, m00) - WideInt::mul(r0, m10);
+
+	Vertex *v = vertex_pages.alloc();
+	v->exact_point.x = along0 * s0.x + along1 * s1.x + det * p_shifted_anchor.x;
+	v->exact_point.y = along0 * s0.y + along1 * s1.y + det * p_shifted_anchor.y;
+	v->exact_point.z = along0 * s0.z + along1 * s1.z + det * p_shifted_anchor.z;
+	v->exact_point.denominator = det;
+	v->point = GridPoint(p_shifted_anchor.x, p_shifted_anchor.y, p_shifted_anchor.z, -1);
+	if (det.get_sign() != 0) {
+		v->point.x = int32_t(v->x_value());
+		v->point.y = int32_t(v->y_value());
+		v->point.z = int32_t(v->z_value());
+	}
+	v->copy = -1;
+	return v;
+}
+
+// One corner of the cut polygon: a run of consecutive crossings that end in
+// the same point.
+struct ConvexHullInternal::CutRun {
+	Edge *first = nullptr;
+	Edge *last = nullptr;
+	Vertex *corner = nullptr;
+	bool on_plane = false;
+	// The corner's half-edges along the moved face: out to the next corner,
+	// and in's twin, back to the previous one.
+	Edge *out = nullptr;
+	Edge *in = nullptr;
+};
+
+bool ConvexHullInternal::shift_face(Face *p_face, float p_amount, LocalVector<Vertex *> &p_stack) {
+	Vector3 world_shift = face_world_normal(p_face) * -p_amount;
+	for (int32_t i = 0; i < 3; i++) {
+		if (cell_size[i] != 0.0f) {
+			world_shift[i] /= cell_size[i];
+		}
+	}
+	const GridPoint shift(int32_t(world_shift[axis_of_x]), int32_t(world_shift[axis_of_y]), int32_t(world_shift[axis_of_z]), -1);
+	if (shift.is_zero()) {
+		return true;
+	}
+
+	const GridVector normal = p_face->normal();
+	const int64_t orig_dot = p_face->anchor.dot(normal);
+	const GridPoint shifted_anchor = p_face->anchor + shift;
+	const int64_t shifted_dot = shifted_anchor.dot(normal);
+	HULL_ASSERT(shifted_dot <= orig_dot, "shifted_dot <= orig_dot");
+	if (shifted_dot >= orig_dot) {
+		return false;
+	}
+
+	// First crossing: a half-edge from a vertex under the moved plane to one
+	// on or over it, found by walking the graph down (or up) the normal.
+	Edge *intersection = nullptr;
+	Fraction128 opt_dot = p_face->nearby_vertex->dot(normal);
+	int32_t cmp = opt_dot.compare(shifted_dot);
+	Edge *start_edge = p_face->nearby_vertex->edges;
+	if (cmp >= 0) {
+		Edge *e = start_edge;
+		if (e) {
+			do {
+				const Fraction128 dot = e->target->dot(normal);
+				HULL_ASSERT(dot.compare(orig_dot) <= 0, "dot.compare(orig_dot) <= 0");
+				if (dot.compare(opt_dot) < 0) {
+					const int32_t c = dot.compare(shifted_dot);
+					opt_dot = dot;
+					e = e->reverse;
+					start_edge = e;
+					if (c < 0) {
+						intersection = e;
+						break;
+					}
+					cmp = c;
+				}
+				e = e->prev;
+			} while (e != start_edge);
+		}
+		if (!intersection) {
+			return false;
+		}
+	} else {
+		Edge *e = start_edge;
+		if (e) {
+			do {
+				const Fraction128 dot = e->target->dot(normal);
+				HULL_ASSERT(dot.compare(orig_dot) <= 0, "dot.compare(orig_dot) <= 0");
+				if (dot.compare(opt_dot) > 0) {
+					const int32_t c = dot.compare(shifted_dot);
+					if (c >= 0) {
+						intersection = e;
+						cmp = c;
+						break;
+					}
+					opt_dot = dot;
+					e = e->reverse;
+					start_edge = e;
+				}
+				e = e->prev;
+			} while (e != start_edge);
+		}
+		if (!intersection) {
+			// The whole hull is under the moved plane.
+			return true;
+		}
+	}
+
+	if (cmp == 0) {
+		// The crossing ends on the moved plane: unless some neighbour of that
+		// vertex is over the plane, the hull only touches it there.
+		Edge *e = intersection->reverse->next;
+		while (e->target->dot(normal).compare(shifted_dot) <= 0) {
+			e = e->next;
+			if (e == intersection->reverse) {
+				return true;
+			}
+		}
+	}
+
+	// Trace the cut. The next crossing lies in the face to the right of the
+	// current one: walk that face forward from the crossing's source until a
+	// vertex on or over the plane is met. The crossings come out in the
+	// order of the moved face's new boundary.
+	LocalVector<Edge *> crossings;
+	{
+		Edge *x = intersection;
+		const uint32_t limit = 2 * uint32_t(live_edge_pairs) + 2;
+		do {
+			crossings.push_back(x);
+			Edge *e = x->prev;
+			while (e->target->dot(normal).compare(shifted_dot) < 0) {
+				e = e->reverse->prev;
+				if (e == x->reverse) {
+					break;
+				}
+			}
+			HULL_ASSERT(e != x->reverse, "e != intersection->reverse");
+			if (e == x->reverse || crossings.size() > limit) {
+				return false;
+			}
+			x = e;
+		} while (x != intersection);
+	}
+
+	// Group the crossings into the corners of the cut polygon; crossings into
+	// the same vertex on the plane are consecutive. Start at a corner's first
+	// crossing so that no corner wraps around the list's end.
+	const uint32_t count = crossings.size();
+	LocalVector<uint8_t> on_plane;
+	on_plane.resize(count);
+	for (uint32_t i = 0; i < count; i++) {
+		on_plane[i] = crossings[i]->target->dot(normal).compare(shifted_dot) == 0;
+	}
+	auto same_corner = [&](uint32_t p_a, uint32_t p_b) {
+		return on_plane[p_a] && on_plane[p_b] && crossings[p_a]->target == crossings[p_b]->target;
+	};
+	uint32_t begin = 0;
+	while (begin < count && same_corner(begin, (begin + count - 1) % count)) {
+		begin++;
+	}
+	if (begin == count) {
+		return true;
+	}
+	LocalVector<CutRun> runs;
+	for (uint32_t k = 0; k < count; k++) {
+		const uint32_t i = (begin + k) % count;
+		if (k > 0 && same_corner(i, (i + count - 1) % count)) {
+			runs[runs.size() - 1].last = crossings[i];
+			continue;
+		}
+		CutRun run;
+		run.first = crossings[i];
+		run.last = crossings[i];
+		run.corner = crossings[i]->target;
+		run.on_plane = on_plane[i];
+		runs.push_back(run);
+	}
+	const uint32_t run_count = runs.size();
+
+	// Two corners on the plane may already be joined by an edge of the face
+	// between them; that edge becomes a side of the moved face.
+	for (uint32_t q = 0; q < run_count; q++) {
+		CutRun &run = runs[q];
+		CutRun &next_run = runs[(q + 1) % run_count];
+		if (run.on_plane && next_run.on_plane) {
+			Edge *candidate = run.last->reverse->next;
+			if (candidate->target == next_run.corner) {
+				run.out = candidate;
+				next_run.in = candidate->reverse;
+			}
+		}
+	}
+
+	// Cut the crossed edges and drop the half-edges that now lie over the
+	// plane, recording what is cut off in groups of (kept vertex, cut-off
+	// vertices..., null).
+	for (uint32_t q = 0; q < run_count; q++) {
+		CutRun &run = runs[q];
+		if (!run.on_plane) {
+			Edge *x = run.first;
+			Edge *r = x->reverse;
+			Vertex *cut_off = x->target;
+			Vertex *v = make_cut_vertex(p_face, shifted_anchor, x->face, r->face);
+			if (r->next == r) {
+				cut_off->edges = nullptr;
+			} else {
+				r->prev->next = r->next;
+				r->next->prev = r->prev;
+				if (cut_off->edges == r) {
+					cut_off->edges = r->next;
+				}
+			}
+			r->next = r;
+			r->prev = r;
+			v->edges = r;
+			x->target = v;
+			run.corner = v;
+			p_stack.push_back(v);
+			p_stack.push_back(cut_off);
+			p_stack.push_back(nullptr);
+		} else {
+			Vertex *corner = run.corner;
+			Edge *e = run.out ? run.out->next : run.last->reverse->next;
+			Edge *stop = run.in ? run.in : run.first->reverse;
+			bool pushed = false;
+			while (e != stop) {
+				Edge *n = e->next;
+				if (!pushed) {
+					p_stack.push_back(corner);
+					pushed = true;
+				}
+				p_stack.push_back(e->target);
+				remove_edge_pair(e);
+				e = n;
+			}
+			if (pushed) {
+				p_stack.push_back(nullptr);
+			}
+		}
+	}
+
+	// The new sides: each belongs to the moved face, its twin to the face it
+	// crosses.
+	for (uint32_t q = 0; q < run_count; q++) {
+		CutRun &run = runs[q];
+		CutRun &next_run = runs[(q + 1) % run_count];
+		if (run.out) {
+			run.out->face = p_face;
+			continue;
+		}
+		Edge *e = new_edge_pair(run.corner, next_run.corner);
+		e->face = p_face;
+		e->reverse->face = run.last->reverse->face;
+		run.out = e;
+		next_run.in = e->reverse;
+	}
+
+	// Around each corner, the moved face's sector lies between out and in,
+	// after the last crossing's twin and before the first one's.
+	for (uint32_t q = 0; q < run_count; q++) {
+		CutRun &run = runs[q];
+		Edge *last_twin = run.last->reverse;
+		Edge *first_twin = run.first->reverse;
+		last_twin->next = run.out;
+		run.out->prev = last_twin;
+		run.out->next = run.in;
+		run.in->prev = run.out;
+		run.in->next = first_twin;
+		first_twin->prev = run.in;
+	}
+
+	HULL_ASSERT(p_stack.size() > 0, "p_stack.size() > 0");
+	if (p_stack.size() > 0) {
+		start_vertex = p_stack[0];
+	}
+
+	// Remove everything over the plane: each cut-off vertex hands its nearby
+	// faces to the kept vertex of its group, and its neighbours (all cut off
+	// too) form a new group.
+	for (uint32_t pos = 0; pos < p_stack.size();) {
+		Vertex *kept = p_stack[pos++];
+		while (pos < p_stack.size()) {
+			Vertex *removed = p_stack[pos++];
+			if (!removed) {
+				break;
+			}
+			receive_nearby_faces(kept, removed);
+			if (removed->edges) {
+				p_stack.push_back(kept);
+				while (removed->edges) {
+					p_stack.push_back(removed->edges->target);
+					remove_edge_pair(removed->edges);
+				}
+				p_stack.push_back(nullptr);
+			}
+		}
+	}
+
+	p_stack.clear();
+	p_face->anchor = shifted_anchor;
+	return true;
+}
+
+float ConvexHullInternal::shrink(float p_amount, float p_clamp) {
+	if (!start_vertex) {
+		return 0.0f;
+	}
+	merge_mark--;
+	const int32_t stamp = merge_mark;
+
+	// Make one face record per face cycle and sum the volume and centre of
+	// the fan tetrahedra from the start vertex.
+	LocalVector<Vertex *> stack;
+	LocalVector<Face *> faces;
+	start_vertex->copy = stamp;
+	stack.push_back(start_vertex);
+	const GridPoint ref = start_vertex->point;
+	WideInt volume;
+	WideInt centre_x;
+	WideInt centre_y;
+	WideInt centre_z;
+	while (stack.size() > 0) {
+		Vertex *v = stack[stack.size() - 1];
+		stack.resize(stack.size() - 1);
+		Edge *e = v->edges;
+		if (!e) {
+			continue;
+		}
+		do {
+			if (e->target->copy != stamp) {
+				e->target->copy = stamp;
+				stack.push_back(e->target);
+			}
+			if (e->copy != stamp) {
+				Face *face = face_pages.alloc();
+				face->nearby_vertex = e->target;
+				face->anchor = e->target->point;
+				face->span0 = GridPoint::difference(e->reverse->prev->target->point, e->target->point);
+				face->span1 = GridPoint::difference(v->point, e->target->point);
+				if (e->target->last_near_face) {
+					e->target->last_near_face->next_near_face = face;
+				} else {
+					e->target->first_near_face = face;
+				}
+				e->target->last_near_face = face;
+				faces.push_back(face);
+
+				Vertex *a = nullptr;
+				Vertex *b = nullptr;
+				Edge *f = e;
+				do {
+					if (a && b) {
+						const int64_t vol = (v->point - ref).dot((a->point - ref).cross(b->point - ref));
+						HULL_ASSERT(vol >= 0, "vol >= 0");
+						volume += WideInt(vol);
+						centre_x += WideInt::mul(vol, int64_t(v->point.x) + a->point.x + b->point.x + ref.x);
+						centre_y += WideInt::mul(vol, int64_t(v->point.y) + a->point.y + b->point.y + ref.y);
+						centre_z += WideInt::mul(vol, int64_t(v->point.z) + a->point.z + b->point.z + ref.z);
+					}
+					HULL_ASSERT(f->copy != stamp, "f->copy != stamp");
+					f->copy = stamp;
+					f->face = face;
+					a = b;
+					b = f->target;
+					f = f->reverse->prev;
+				} while (f != e);
+			}
+			e = e->next;
+		} while (e != v->edges);
+	}
+
+	if (volume.get_sign() <= 0) {
+		return 0.0f;
+	}
+	Vector3 hull_centre;
+	hull_centre[axis_of_x] = centre_x.to_float();
+	hull_centre[axis_of_y] = centre_y.to_float();
+	hull_centre[axis_of_z] = centre_z.to_float();
+	hull_centre /= 4.0f * volume.to_float();
+	hull_centre *= cell_size;
+
+	if (p_clamp > 0.0f) {
+		float min_dist = 3.4028235e38f;
+		for (uint32_t i = 0; i < faces.size(); i++) {
+			const float dist = face_world_normal(faces[i]).dot(grid_to_world(faces[i]->anchor) - hull_centre);
+			if (dist < min_dist) {
+				min_dist = dist;
+			}
+		}
+		if (min_dist <= 0.0f) {
+			return 0.0f;
+		}
+		p_amount = MIN(p_amount, min_dist * p_clamp);
+	}
+
+	// A fixed shuffle, so that the result does not depend on the face order
+	// of the walk more than it must, and is the same on every run.
+	const uint32_t face_count = faces.size();
+	uint32_t seed = 243703;
+	for (uint32_t i = 0; i < face_count; i++) {
+		const uint32_t j = seed % face_count;
+		Face *t = faces[i];
+		faces[i] = faces[j];
+		faces[j] = t;
+		seed = seed * 1664525u + 1013904223u;
+	}
+
+	for (uint32_t i = 0; i < face_count; i++) {
+		if (!shift_face(faces[i], p_amount, stack)) {
+			return -p_amount;
+		}
+	}
+	return p_amount;
 }
 
 } // namespace
 
-float ConvexHullBuilder::build(const Vector3 *p_points, int32_t p_count) {
+float ConvexHullBuilder::build(const Vector3 *p_points, int32_t p_count, float p_shrink_amount, float p_shrink_clamp) {
 	hull_vertices.clear();
 	hull_edges.clear();
 	hull_faces.clear();
@@ -938,7 +1602,14 @@ float ConvexHullBuilder::build(const Vector3 *p_points, int32_t p_count) {
 	ConvexHullInternal *hull = memnew(ConvexHullInternal);
 	hull->build_hull(p_points, p_count);
 
-	const float shift = 0.0f;
+	float shift = 0.0f;
+	if (p_shrink_amount > 0.0f) {
+		shift = hull->shrink(p_shrink_amount, p_shrink_clamp);
+		if (shift < 0.0f) {
+			memdelete(hull);
+			return shift;
+		}
+	}
 
 	using Vertex = ConvexHullInternal::Vertex;
 	using Edge = ConvexHullInternal::Edge;
@@ -1022,7 +1693,8 @@ Error ConvexHullBuilder::convex_hull(const Vector<Vector3> &p_points, Geometry3D
 	}
 
 	ConvexHullBuilder ch;
-	ch.build(p_points.ptr(), int32_t(p_points.size()));
+	// Shrinking is never asked for on this road.
+	ch.build(p_points.ptr(), int32_t(p_points.size()), -1.0f, -1.0f);
 
 	r_mesh.vertices.resize(ch.hull_vertices.size());
 	for (uint32_t i = 0; i < ch.hull_vertices.size(); i++) {

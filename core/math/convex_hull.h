@@ -38,9 +38,12 @@ public:
 	LocalVector<int32_t> hull_faces;
 
 	// Builds the hull of p_count points into the three lists (emptied first).
-	// Returns the distance by which the hull was shrunk: always 0, no
-	// shrinking is done here.
-	float build(const Vector3 *p_points, int32_t p_count);
+	// A positive p_shrink_amount moves every face plane inward by that
+	// distance (at most p_shrink_clamp times the least distance from the
+	// hull's centre to a face, when p_shrink_clamp > 0) and cuts the hull back
+	// to the moved planes. Returns the distance applied: 0 without shrinking,
+	// or the negated distance with empty lists when a face could not move.
+	float build(const Vector3 *p_points, int32_t p_count, float p_shrink_amount, float p_shrink_clamp);
 
 	// Fills r_mesh (reset first) with the hull of the points: corners,
 	// edges with the face on each side, and faces whose indices run

@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/math/aabb.h"
+#include "core/math/delaunay_3d.h"
 #include "core/math/math_funcs.h"
 #include "core/math/vector3i.h"
 #include "core/os/memory.h"
@@ -947,4 +948,17 @@ bool Geometry3D::segment_intersects_cylinder(const Vector3 &p_from, const Vector
 		*r_norm = res_normal;
 	}
 	return true;
+}
+
+Vector<int32_t> Geometry3D::tetrahedralize_delaunay(const Vector<Vector3> &p_points) {
+	const Vector<Delaunay3D::OutputSimplex> simplices = Delaunay3D::tetrahedralize(p_points);
+	Vector<int32_t> indices;
+	indices.resize(simplices.size() * 4);
+	int32_t *w = indices.ptrw();
+	for (int64_t i = 0; i < simplices.size(); i++) {
+		for (int32_t j = 0; j < 4; j++) {
+			w[i * 4 + j] = int32_t(simplices[i].points[j]);
+		}
+	}
+	return indices;
 }

@@ -70,4 +70,8 @@ public:
 
 	// The cylinder is centred on the origin along p_cylinder_axis (0, 1, 2).
 	static bool segment_intersects_cylinder(const Vector3 &p_from, const Vector3 &p_to, float p_height, float p_radius, Vector3 *r_res = nullptr, Vector3 *r_norm = nullptr, int p_cylinder_axis = 2);
+
+	// Delaunay tetrahedra of the points as one flat list: the four point
+	// indices of each tetrahedron in turn.
+	static Vector<int32_t> tetrahedralize_delaunay(const Vector<Vector3> &p_points);
 };

@@ -27,12 +27,12 @@ std::vector<Vector3> make_cloud(bool p_on_sphere) {
 	return points;
 }
 
-void run_hull(benchmark::State &p_state, bool p_on_sphere) {
+void run_hull(benchmark::State &p_state, bool p_on_sphere, float p_shrink = -1.0f) {
 	const std::vector<Vector3> points = make_cloud(p_on_sphere);
 	size_t faces = 0;
 	for (auto _ : p_state) {
 		ConvexHullBuilder hull;
-		hull.build(points.data(), int32_t(points.size()));
+		hull.build(points.data(), int32_t(points.size()), p_shrink, 0.25f);
 		faces = hull.hull_faces.size();
 		benchmark::DoNotOptimize(faces);
 	}
@@ -49,6 +49,18 @@ void BM_ConvexHull_Sphere100k(benchmark::State &p_state) {
 	run_hull(p_state, true);
 }
 BENCHMARK(BM_ConvexHull_Sphere100k)->Unit(benchmark::kMillisecond);
+
+// Shrinking cuts every face of the finished hull: set against the plain
+// builds above, the difference is the cost of the cutting.
+void BM_ConvexHull_ShrinkBox100k(benchmark::State &p_state) {
+	run_hull(p_state, false, 0.5f);
+}
+BENCHMARK(BM_ConvexHull_ShrinkBox100k)->Unit(benchmark::kMillisecond);
+
+void BM_ConvexHull_ShrinkSphere100k(benchmark::State &p_state) {
+	run_hull(p_state, true, 0.5f);
+}
+BENCHMARK(BM_ConvexHull_ShrinkSphere100k)->Unit(benchmark::kMillisecond);
 
 // The standard library has no hull; its sort of the same points in the
 // hull's (y, x, z) order is the floor any sort-based hull pays.

@@ -56,11 +56,10 @@ Vector3 newell_normal(const ConvexHullBuilder &p_hull, const std::vector<int32_t
 	return n.normalized();
 }
 
-// Checks a closed hull: the half-edge records are consistent, every
-// half-edge is in exactly one face, V - E + F = 2, faces are planar, convex
-// and counter-clockwise seen from outside, and every input point lies on or
-// inside every face plane.
-void expect_closed_hull(const ConvexHullBuilder &p_hull, const std::vector<Vector3> &p_points, float p_tolerance) {
+// Checks the topology of a closed hull: the half-edge records are
+// consistent, every half-edge is in exactly one face of three or more
+// corners, and V - E + F = 2.
+void expect_hull_structure(const ConvexHullBuilder &p_hull) {
 	const HullShape shape = read_shape(p_hull);
 	EXPECT_EQ(shape.vertices - shape.edges + shape.faces, 2);
 
@@ -78,6 +77,17 @@ void expect_closed_hull(const ConvexHullBuilder &p_hull, const std::vector<Vecto
 	size_t face_edge_total = 0;
 	for (const std::vector<int32_t> &face : shape.face_indices) {
 		face_edge_total += face.size();
+		EXPECT_GE(face.size(), 3u);
+	}
+	EXPECT_EQ(face_edge_total, p_hull.hull_edges.size());
+}
+
+// Checks a closed hull: its structure, and faces that are planar, convex and
+// counter-clockwise seen from outside, with every input point on or inside
+// every face plane.
+void expect_closed_hull(const ConvexHullBuilder &p_hull, const std::vector<Vector3> &p_points, float p_tolerance) {
+	expect_hull_structure(p_hull);
+	for (const std::vector<int32_t> &face : read_shape(p_hull).face_indices) {
 		ASSERT_GE(face.size(), 3u);
 		const Vector3 n = newell_normal(p_hull, face);
 		const Vector3 &origin = p_hull.hull_vertices[uint32_t(face[0])];
@@ -94,7 +104,6 @@ void expect_closed_hull(const ConvexHullBuilder &p_hull, const std::vector<Vecto
 			EXPECT_LE(n.dot(p - origin), p_tolerance);
 		}
 	}
-	EXPECT_EQ(face_edge_total, p_hull.hull_edges.size());
 }
 
 std::vector<Vector3> box_corners(const Vector3 &p_min, const Vector3 &p_max) {
@@ -134,7 +143,7 @@ TEST_F(ConvexHullTest, BoxesGiveSixQuadFaces) {
 			}
 		}
 		ConvexHullBuilder hull;
-		EXPECT_EQ(hull.build(points.data(), int32_t(points.size())), 0.0f);
+		EXPECT_EQ(hull.build(points.data(), int32_t(points.size()), -1.0f, -1.0f), 0.0f);
 		const HullShape shape = read_shape(hull);
 		EXPECT_EQ(shape.vertices, 8);
 		EXPECT_EQ(shape.edges, 12);
@@ -158,7 +167,7 @@ TEST_F(ConvexHullTest, BoxesGiveSixQuadFaces) {
 TEST_F(ConvexHullTest, TetrahedronAndInteriorPoints) {
 	std::vector<Vector3> points = { Vector3(0, 0, 0), Vector3(4, 0, 0), Vector3(0, 4, 0), Vector3(0, 0, 4), Vector3(0.5f, 0.5f, 0.5f), Vector3(1, 1, 1), Vector3(2, 0, 0), Vector3(1, 1, 0) };
 	ConvexHullBuilder hull;
-	hull.build(points.data(), int32_t(points.size()));
+	hull.build(points.data(), int32_t(points.size()), -1.0f, -1.0f);
 	const HullShape shape = read_shape(hull);
 	EXPECT_EQ(shape.vertices, 4);
 	EXPECT_EQ(shape.edges, 6);
@@ -179,7 +188,7 @@ TEST_F(ConvexHullTest, LatticeCollapsesCoplanarFaces) {
 		}
 	}
 	ConvexHullBuilder hull;
-	hull.build(points.data(), int32_t(points.size()));
+	hull.build(points.data(), int32_t(points.size()), -1.0f, -1.0f);
 	const HullShape shape = read_shape(hull);
 	EXPECT_EQ(shape.vertices, 8);
 	EXPECT_EQ(shape.edges, 12);
@@ -218,7 +227,7 @@ TEST_F(ConvexHullTest, RandomCloudsAreClosedConvexHulls) {
 			points.push_back(p);
 		}
 		ConvexHullBuilder hull;
-		hull.build(points.data(), int32_t(points.size()));
+		hull.build(points.data(), int32_t(points.size()), -1.0f, -1.0f);
 		const HullShape shape = read_shape(hull);
 		EXPECT_GE(shape.vertices, 4);
 		// Snapping moves a vertex by at most one grid cell per axis.
@@ -227,7 +236,7 @@ TEST_F(ConvexHullTest, RandomCloudsAreClosedConvexHulls) {
 			std::vector<Vector3> with_corners = points;
 			const std::vector<Vector3> corners = box_corners(Vector3(), Vector3(10216, 10216, 10216));
 			with_corners.insert(with_corners.begin() + 100, corners.begin(), corners.end());
-			hull.build(with_corners.data(), int32_t(with_corners.size()));
+			hull.build(with_corners.data(), int32_t(with_corners.size()), -1.0f, -1.0f);
 			const HullShape box = read_shape(hull);
 			EXPECT_EQ(box.vertices, 8);
 			EXPECT_EQ(box.edges, 12);
@@ -240,7 +249,7 @@ TEST_F(ConvexHullTest, RandomCloudsAreClosedConvexHulls) {
 TEST_F(ConvexHullTest, FlatPolygonGivesTwoOppositeFaces) {
 	std::vector<Vector3> points = { Vector3(0, 0, 2), Vector3(3, 0, 2), Vector3(3, 5, 2), Vector3(0, 5, 2), Vector3(1, 1, 2), Vector3(1.5f, 0, 2), Vector3(2, 3, 2) };
 	ConvexHullBuilder hull;
-	hull.build(points.data(), int32_t(points.size()));
+	hull.build(points.data(), int32_t(points.size()), -1.0f, -1.0f);
 	const HullShape shape = read_shape(hull);
 	EXPECT_EQ(shape.vertices, 4);
 	EXPECT_EQ(shape.edges, 4);
@@ -264,7 +273,7 @@ TEST_F(ConvexHullTest, CollinearAndTwoPointInputsGiveOneEdge) {
 	for (size_t k = 0; k < inputs.size(); k++) {
 		SCOPED_TRACE(k);
 		ConvexHullBuilder hull;
-		hull.build(inputs[k].data(), int32_t(inputs[k].size()));
+		hull.build(inputs[k].data(), int32_t(inputs[k].size()), -1.0f, -1.0f);
 		const HullShape shape = read_shape(hull);
 		EXPECT_EQ(shape.vertices, 2);
 		EXPECT_EQ(shape.edges, 1);
@@ -287,7 +296,7 @@ TEST_F(ConvexHullTest, CollinearAndTwoPointInputsGiveOneEdge) {
 TEST_F(ConvexHullTest, SinglePointDuplicatesAndEmptyInput) {
 	ConvexHullBuilder hull;
 	const std::vector<Vector3> copies(9, Vector3(1.25f, -7, 3));
-	hull.build(copies.data(), int32_t(copies.size()));
+	hull.build(copies.data(), int32_t(copies.size()), -1.0f, -1.0f);
 	ASSERT_EQ(hull.hull_vertices.size(), 1u);
 	EXPECT_EQ(hull.hull_vertices[0], Vector3(1.25f, -7, 3));
 	EXPECT_EQ(hull.hull_edges.size(), 0u);
@@ -295,9 +304,9 @@ TEST_F(ConvexHullTest, SinglePointDuplicatesAndEmptyInput) {
 
 	// A new build empties the previous lists, also for an empty input.
 	const std::vector<Vector3> cube = box_corners(Vector3(), Vector3(1, 1, 1));
-	hull.build(cube.data(), 8);
+	hull.build(cube.data(), 8, -1.0f, -1.0f);
 	EXPECT_EQ(hull.hull_vertices.size(), 8u);
-	EXPECT_EQ(hull.build(nullptr, 0), 0.0f);
+	EXPECT_EQ(hull.build(nullptr, 0, -1.0f, -1.0f), 0.0f);
 	EXPECT_EQ(hull.hull_vertices.size(), 0u);
 	EXPECT_EQ(hull.hull_edges.size(), 0u);
 	EXPECT_EQ(hull.hull_faces.size(), 0u);
@@ -309,7 +318,7 @@ TEST_F(ConvexHullTest, OutputIsSnappedTowardTheMinimumCorner) {
 	points[7] = Vector3(10216, 10216, 10216);
 	points.push_back(Vector3(5000.7f, 5000.2f, 10300.0f)); // Stretches z; a cell is then wider.
 	ConvexHullBuilder hull;
-	hull.build(points.data(), int32_t(points.size()));
+	hull.build(points.data(), int32_t(points.size()), -1.0f, -1.0f);
 	bool found = false;
 	const float cell_z = 10300.0f / 10216.0f;
 	for (uint32_t i = 0; i < hull.hull_vertices.size(); i++) {
@@ -334,8 +343,8 @@ TEST_F(ConvexHullTest, SameInputGivesSameOutput) {
 	}
 	ConvexHullBuilder a;
 	ConvexHullBuilder b;
-	a.build(points.data(), int32_t(points.size()));
-	b.build(points.data(), int32_t(points.size()));
+	a.build(points.data(), int32_t(points.size()), -1.0f, -1.0f);
+	b.build(points.data(), int32_t(points.size()), -1.0f, -1.0f);
 	ASSERT_EQ(a.hull_edges.size(), b.hull_edges.size());
 	ASSERT_EQ(a.hull_faces.size(), b.hull_faces.size());
 	ASSERT_EQ(a.hull_vertices.size(), b.hull_vertices.size());
@@ -482,6 +491,300 @@ TEST_F(ConvexHullTest, MeshOfOnePointAndOfNothing) {
 	EXPECT_EQ(mesh.vertices.size(), 0u);
 	EXPECT_EQ(mesh.edges.size(), 0u);
 	EXPECT_EQ(mesh.faces.size(), 0u);
+	EXPECT_TRUE(reports.empty());
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Shrinking.
+
+// An outward face plane, worked out in double precision so that small faces
+// still give a usable normal.
+struct FacePlane {
+	double nx = 0.0;
+	double ny = 0.0;
+	double nz = 0.0;
+	double d = 0.0;
+
+	double distance_to(const Vector3 &p_point) const { return nx * p_point.x + ny * p_point.y + nz * p_point.z - d; }
+};
+
+FacePlane face_plane(const ConvexHullBuilder &p_hull, const std::vector<int32_t> &p_face) {
+	FacePlane plane;
+	for (size_t i = 0; i < p_face.size(); i++) {
+		const Vector3 &a = p_hull.hull_vertices[uint32_t(p_face[i])];
+		const Vector3 &b = p_hull.hull_vertices[uint32_t(p_face[(i + 1) % p_face.size()])];
+		plane.nx += double(a.y) * b.z - double(a.z) * b.y;
+		plane.ny += double(a.z) * b.x - double(a.x) * b.z;
+		plane.nz += double(a.x) * b.y - double(a.y) * b.x;
+	}
+	const double length = std::sqrt(plane.nx * plane.nx + plane.ny * plane.ny + plane.nz * plane.nz);
+	plane.nx /= length;
+	plane.ny /= length;
+	plane.nz /= length;
+	const Vector3 &o = p_hull.hull_vertices[uint32_t(p_face[0])];
+	plane.d = plane.nx * o.x + plane.ny * o.y + plane.nz * o.z;
+	return plane;
+}
+
+std::vector<Vector3> output_vertices(const ConvexHullBuilder &p_hull) {
+	std::vector<Vector3> vertices;
+	for (uint32_t i = 0; i < p_hull.hull_vertices.size(); i++) {
+		vertices.push_back(p_hull.hull_vertices[i]);
+	}
+	return vertices;
+}
+
+// A shrunk hull is a closed hull whose every vertex lies at least the applied
+// distance inside every face plane of the unshrunk hull, and whose every face
+// lies on one of those planes moved inward by that distance, running
+// counter-clockwise around it. Cutting makes faces and edges far smaller
+// than the input's, so directions are taken from the unshrunk planes.
+void expect_shrunk_hull(const ConvexHullBuilder &p_shrunk, const ConvexHullBuilder &p_original, float p_amount, float p_tolerance) {
+	expect_hull_structure(p_shrunk);
+	const std::vector<Vector3> vertices = output_vertices(p_shrunk);
+	std::vector<FacePlane> original;
+	for (const std::vector<int32_t> &face : read_shape(p_original).face_indices) {
+		original.push_back(face_plane(p_original, face));
+	}
+	for (const Vector3 &v : vertices) {
+		for (const FacePlane &plane : original) {
+			EXPECT_LE(plane.distance_to(v), -p_amount + p_tolerance);
+		}
+	}
+	for (const std::vector<int32_t> &face : read_shape(p_shrunk).face_indices) {
+		const FacePlane *moved = nullptr;
+		for (const FacePlane &plane : original) {
+			bool on_plane = true;
+			for (int32_t index : face) {
+				on_plane = on_plane && std::abs(plane.distance_to(vertices[size_t(index)]) + p_amount) <= p_tolerance;
+			}
+			if (on_plane) {
+				moved = &plane;
+				break;
+			}
+		}
+		ASSERT_NE(moved, nullptr) << "a face off every moved plane";
+		const Vector3 n(float(moved->nx), float(moved->ny), float(moved->nz));
+		for (size_t i = 0; i < face.size(); i++) {
+			const Vector3 &a = vertices[size_t(face[i])];
+			const Vector3 &b = vertices[size_t(face[(i + 1) % face.size()])];
+			const Vector3 &c = vertices[size_t(face[(i + 2) % face.size()])];
+			const float turn = (b - a).cross(c - b).dot(n);
+			EXPECT_GT(turn, -1e-4f * (b - a).length() * (c - b).length()) << "face corner is not convex";
+		}
+	}
+}
+
+TEST_F(ConvexHullTest, ShrunkBoxesAreSmallerBoxes) {
+	struct Case {
+		const char *name;
+		Vector3 min;
+		Vector3 max;
+		float amount;
+		float clamp;
+		float applied;
+	};
+	const Case cases[] = {
+		{ "unit cube", Vector3(0, 0, 0), Vector3(1, 1, 1), 0.1f, -1.0f, 0.1f },
+		{ "long box", Vector3(-1, -20, 3), Vector3(2, 20, 5), 0.25f, 0.0f, 0.25f },
+		// Clamped to half the least centre-to-face distance (1).
+		{ "clamped cube", Vector3(0, 0, 0), Vector3(2, 2, 2), 5.0f, 0.5f, 0.5f },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<Vector3> points = box_corners(c.min, c.max);
+		points.push_back((c.min + c.max) * 0.5f);
+		ConvexHullBuilder original;
+		original.build(points.data(), int32_t(points.size()), -1.0f, -1.0f);
+		ConvexHullBuilder hull;
+		const float applied = hull.build(points.data(), int32_t(points.size()), c.amount, c.clamp);
+		EXPECT_NEAR(applied, c.applied, 1e-4f);
+		const HullShape shape = read_shape(hull);
+		EXPECT_EQ(shape.vertices, 8);
+		EXPECT_EQ(shape.edges, 12);
+		EXPECT_EQ(shape.faces, 6);
+		// Each face moves a whole number of grid cells, at most the amount.
+		const Vector3 cell = (c.max - c.min) / 10216.0f;
+		for (uint32_t i = 0; i < hull.hull_vertices.size(); i++) {
+			const Vector3 &v = hull.hull_vertices[i];
+			for (int axis = 0; axis < 3; axis++) {
+				const float low = c.min[axis] + c.applied;
+				const float high = c.max[axis] - c.applied;
+				const float nearest = (std::abs(v[axis] - low) < std::abs(v[axis] - high)) ? low : high;
+				EXPECT_NEAR(v[axis], nearest, cell[axis] * 1.01f + 1e-5f) << i << " axis " << axis;
+			}
+		}
+		expect_shrunk_hull(hull, original, c.applied, 2 * cell.length() + 1e-5f);
+	}
+	EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ConvexHullTest, ShrunkRandomCloudsStayInsideTheMovedPlanes) {
+	CloudRandom random;
+	struct Case {
+		const char *name;
+		int count;
+		bool on_sphere;
+		float amount;
+		float clamp;
+	};
+	const Case cases[] = {
+		{ "30 points in a box", 30, false, 0.5f, 0.0f },
+		{ "300 points in a box", 300, false, 1.0f, 0.0f },
+		{ "2000 points in a box, clamped", 2000, false, 100.0f, 0.2f },
+		{ "400 points on a sphere", 400, true, 0.3f, 0.0f },
+		{ "1500 points on a sphere, clamped", 1500, true, 10.0f, 0.5f },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<Vector3> points;
+		for (int i = 0; i < c.count; i++) {
+			if (c.on_sphere) {
+				points.push_back(Vector3(random.next_range(-1, 1), random.next_range(-1, 1), random.next_range(-1, 1)).normalized() * 5.0f);
+			} else {
+				points.push_back(Vector3(random.next_range(-10, 10), random.next_range(-3, 7), random.next_range(0, 25)));
+			}
+		}
+		ConvexHullBuilder original;
+		original.build(points.data(), int32_t(points.size()), -1.0f, -1.0f);
+		ConvexHullBuilder hull;
+		const float applied = hull.build(points.data(), int32_t(points.size()), c.amount, c.clamp);
+		ASSERT_GT(applied, 0.0f);
+		EXPECT_LE(applied, c.amount);
+		EXPECT_GE(hull.hull_vertices.size(), 4u);
+		expect_shrunk_hull(hull, original, applied, 0.02f);
+	}
+	EXPECT_TRUE(reports.empty());
+}
+
+// Moved planes that meet in one point or along one line leave vertices and
+// edges exactly on a later moved plane: the cut must go through them
+// without duplicating them. Whole-number shapes on a 10216-unit box keep
+// every coordinate on the grid, so those meetings are exact.
+TEST_F(ConvexHullTest, ShrinkingThroughCornersOnTheMovedPlane) {
+	std::vector<Vector3> ridge_prism;
+	for (float y : { 0.0f, 10216.0f }) {
+		// The cap sits so far under the ridge of the two upper slopes that the
+		// three moved planes share one line.
+		ridge_prism.push_back(Vector3(4694, y, 9802));
+		ridge_prism.push_back(Vector3(5522, y, 9802));
+		ridge_prism.push_back(Vector3(0, y, 5108));
+		ridge_prism.push_back(Vector3(10216, y, 5108));
+		ridge_prism.push_back(Vector3(5108, y, -414));
+	}
+	struct Case {
+		const char *name;
+		std::vector<Vector3> points;
+		float amount;
+		int vertices;
+		int edges;
+		int faces;
+	};
+	const Case cases[] = {
+		{ "square pyramid", { Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(0, 2, 0), Vector3(2, 2, 0), Vector3(1, 1, 3) }, 0.2f, 5, 8, 5 },
+		{ "octahedron", { Vector3(1, 1, 0), Vector3(1, 1, 2), Vector3(0, 1, 1), Vector3(2, 1, 1), Vector3(1, 0, 1), Vector3(1, 2, 1) }, 0.3f, 6, 12, 8 },
+		{ "prism whose cap shrinks to a ridge", ridge_prism, 1000.0f, 8, 12, 6 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ConvexHullBuilder original;
+		original.build(c.points.data(), int32_t(c.points.size()), -1.0f, -1.0f);
+		ConvexHullBuilder hull;
+		EXPECT_EQ(hull.build(c.points.data(), int32_t(c.points.size()), c.amount, -1.0f), c.amount);
+		const HullShape shape = read_shape(hull);
+		EXPECT_EQ(shape.vertices, c.vertices);
+		EXPECT_EQ(shape.edges, c.edges);
+		EXPECT_EQ(shape.faces, c.faces);
+		expect_shrunk_hull(hull, original, c.amount, c.amount * 0.01f);
+	}
+	EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ConvexHullTest, HullsWithoutVolumeAreNotShrunk) {
+	const std::vector<std::vector<Vector3>> inputs = {
+		{ Vector3(0, 0, 2), Vector3(3, 0, 2), Vector3(3, 5, 2), Vector3(0, 5, 2), Vector3(1, 1, 2) },
+		{ Vector3(0, 0, 0), Vector3(1, 1, 1), Vector3(3, 3, 3) },
+		{ Vector3(1, 2, 3), Vector3(4, 5, 6) },
+		{ Vector3(1, 2, 3), Vector3(1, 2, 3) },
+	};
+	for (size_t k = 0; k < inputs.size(); k++) {
+		SCOPED_TRACE(k);
+		const std::vector<Vector3> &points = inputs[k];
+		ConvexHullBuilder original;
+		original.build(points.data(), int32_t(points.size()), -1.0f, -1.0f);
+		for (float clamp : { -1.0f, 0.5f }) {
+			ConvexHullBuilder hull;
+			EXPECT_EQ(hull.build(points.data(), int32_t(points.size()), 0.5f, clamp), 0.0f);
+			ASSERT_EQ(hull.hull_vertices.size(), original.hull_vertices.size());
+			ASSERT_EQ(hull.hull_edges.size(), original.hull_edges.size());
+			ASSERT_EQ(hull.hull_faces.size(), original.hull_faces.size());
+			for (uint32_t i = 0; i < hull.hull_vertices.size(); i++) {
+				EXPECT_EQ(hull.hull_vertices[i], original.hull_vertices[i]);
+			}
+		}
+	}
+	EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ConvexHullTest, ShiftUnderOneCellLeavesTheHullAlone) {
+	// A cell of the unit cube is 1 / 10216 (about 0.0001) wide.
+	std::vector<Vector3> points = box_corners(Vector3(), Vector3(1, 1, 1));
+	points.push_back(Vector3(0.5f, 0.5f, 1.0f));
+	ConvexHullBuilder original;
+	original.build(points.data(), int32_t(points.size()), -1.0f, -1.0f);
+	ConvexHullBuilder hull;
+	EXPECT_EQ(hull.build(points.data(), int32_t(points.size()), 0.00005f, -1.0f), 0.00005f);
+	ASSERT_EQ(hull.hull_vertices.size(), 8u);
+	ASSERT_EQ(hull.hull_edges.size(), original.hull_edges.size());
+	for (uint32_t i = 0; i < hull.hull_vertices.size(); i++) {
+		EXPECT_EQ(hull.hull_vertices[i], original.hull_vertices[i]);
+	}
+	EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ConvexHullTest, ShrinkingPastTheMiddleFails) {
+	// Opposite faces of the unit cube moved by 0.6 cross each other: the
+	// second of them finds nothing under its plane.
+	const std::vector<Vector3> cube = box_corners(Vector3(), Vector3(1, 1, 1));
+	ConvexHullBuilder hull;
+	EXPECT_EQ(hull.build(cube.data(), 8, 0.6f, -1.0f), -0.6f);
+	EXPECT_EQ(hull.hull_vertices.size(), 0u);
+	EXPECT_EQ(hull.hull_edges.size(), 0u);
+	EXPECT_EQ(hull.hull_faces.size(), 0u);
+
+	// The clamp keeps the same request within the hull.
+	const float applied = hull.build(cube.data(), 8, 0.6f, 0.8f);
+	EXPECT_NEAR(applied, 0.4f, 1e-4f);
+	EXPECT_EQ(hull.hull_vertices.size(), 8u);
+	EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(ConvexHullTest, ShrinkingIsRepeatable) {
+	CloudRandom random;
+	std::vector<Vector3> points;
+	for (int i = 0; i < 500; i++) {
+		points.push_back(Vector3(random.next_range(-1, 1), random.next_range(-2, 2), random.next_range(-1, 3)));
+	}
+	ConvexHullBuilder a;
+	ConvexHullBuilder b;
+	const float applied = a.build(points.data(), int32_t(points.size()), 0.2f, 0.0f);
+	// Reusing a builder that held another hull changes nothing.
+	b.build(points.data(), 100, 0.1f, 0.0f);
+	EXPECT_EQ(b.build(points.data(), int32_t(points.size()), 0.2f, 0.0f), applied);
+	ASSERT_EQ(a.hull_vertices.size(), b.hull_vertices.size());
+	ASSERT_EQ(a.hull_edges.size(), b.hull_edges.size());
+	ASSERT_EQ(a.hull_faces.size(), b.hull_faces.size());
+	for (uint32_t i = 0; i < a.hull_vertices.size(); i++) {
+		EXPECT_EQ(a.hull_vertices[i], b.hull_vertices[i]);
+	}
+	for (uint32_t i = 0; i < a.hull_edges.size(); i++) {
+		EXPECT_EQ(a.hull_edges[i].next_edge_offset, b.hull_edges[i].next_edge_offset);
+		EXPECT_EQ(a.hull_edges[i].target_vertex_index, b.hull_edges[i].target_vertex_index);
+	}
 	EXPECT_TRUE(reports.empty());
 }
 

@@ -1,6 +1,7 @@
 #include "core/math/geometry_3d.h"
 
 #include "core/math/aabb.h"
+#include "core/math/delaunay_3d.h"
 #include "core/math/random_pcg.h"
 #include "core/math/vector3i.h"
 
@@ -684,6 +685,65 @@ TEST_F(Geometry3DTest, CylinderDegenerateAndBadAxis) {
 	EXPECT_FALSE(Geometry3D::segment_intersects_cylinder(Vector3(5, 0, 0), Vector3(-5, 0, 0), 2, 1, nullptr, nullptr, -1));
 	ASSERT_EQ(reports.size(), 1u);
 	EXPECT_EQ(reports[0].error, "Condition \"p_cylinder_axis < 0\" is true. Returning: false");
+}
+
+// ---------------------------------------------------------------------------
+// Delaunay tetrahedra as a flat index list.
+
+Vector<Vector3> to_vector(const std::vector<Vector3> &p_points) {
+	Vector<Vector3> out;
+	for (const Vector3 &p : p_points) {
+		out.push_back(p);
+	}
+	return out;
+}
+
+TEST_F(Geometry3DTest, TetrahedralizeDelaunayFlattensTheSimplices) {
+	// A cube with its centre: the tetrahedra must fill the cube exactly, in
+	// the tetrahedralizer's order, four indices each.
+	std::vector<Vector3> points;
+	for (int c = 0; c < 8; c++) {
+		points.push_back(Vector3(c & 1 ? 2.0f : 0.0f, c & 2 ? 2.0f : 0.0f, c & 4 ? 2.0f : 0.0f));
+	}
+	points.push_back(Vector3(1, 1, 1));
+	const Vector<Vector3> input = to_vector(points);
+	const Vector<int32_t> flat = Geometry3D::tetrahedralize_delaunay(input);
+	const Vector<Delaunay3D::OutputSimplex> simplices = Delaunay3D::tetrahedralize(input);
+	ASSERT_GT(simplices.size(), 0);
+	ASSERT_EQ(flat.size(), simplices.size() * 4);
+	double volume = 0.0;
+	for (int64_t s = 0; s < simplices.size(); s++) {
+		for (int j = 0; j < 4; j++) {
+			EXPECT_EQ(flat[s * 4 + j], int32_t(simplices[s].points[j])) << s << " " << j;
+			ASSERT_GE(flat[s * 4 + j], 0);
+			ASSERT_LT(flat[s * 4 + j], 9);
+		}
+		const Vector3 a = points[size_t(flat[s * 4])];
+		const Vector3 b = points[size_t(flat[s * 4 + 1])];
+		const Vector3 c = points[size_t(flat[s * 4 + 2])];
+		const Vector3 d = points[size_t(flat[s * 4 + 3])];
+		volume += std::abs(double((b - a).cross(c - a).dot(d - a))) / 6.0;
+	}
+	EXPECT_NEAR(volume, 8.0, 1e-4);
+	EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(Geometry3DTest, TetrahedralizeDelaunayOfTooFewOrFlatPointsIsEmpty) {
+	const std::vector<std::vector<Vector3>> cases = {
+		{},
+		{ Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0) },
+		{ Vector3(0, 0, 3), Vector3(1, 0, 3), Vector3(0, 1, 3), Vector3(1, 1, 3), Vector3(0.5f, 0.25f, 3) },
+	};
+	for (size_t i = 0; i < cases.size(); i++) {
+		EXPECT_EQ(Geometry3D::tetrahedralize_delaunay(to_vector(cases[i])).size(), 0) << i;
+	}
+
+	// One tetrahedron keeps its input order.
+	const Vector<int32_t> one = Geometry3D::tetrahedralize_delaunay(to_vector({ Vector3(1, 1, 1), Vector3(1, -1, -1), Vector3(-1, 1, -1), Vector3(-1, -1, 1) }));
+	ASSERT_EQ(one.size(), 4);
+	for (int j = 0; j < 4; j++) {
+		EXPECT_EQ(one[j], j);
+	}
 }
 
 } // namespace
