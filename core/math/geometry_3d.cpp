@@ -962,3 +962,66 @@ Vector<int32_t> Geometry3D::tetrahedralize_delaunay(const Vector<Vector3> &p_poi
 	}
 	return indices;
 }
+
+Vector<Vector3> Geometry3D::clip_polygon(const Vector<Vector3> &p_polygon, const Plane &p_plane) {
+	enum LocationCache : int8_t {
+		LOC_INSIDE = 1,
+		LOC_BOUNDARY = 0,
+		LOC_OUTSIDE = -1,
+	};
+	constexpr float epsilon = 0.00001f;
+
+	if (p_polygon.is_empty()) {
+		return p_polygon;
+	}
+
+	const int64_t count = p_polygon.size();
+	LocalVector<int8_t> location;
+	location.resize(uint32_t(count));
+	int64_t inside_count = 0;
+	int64_t outside_count = 0;
+	for (int64_t i = 0; i < count; i++) {
+		const float distance = p_plane.distance_to(p_polygon[i]);
+		if (distance < -epsilon) {
+			location[uint32_t(i)] = LOC_INSIDE;
+			inside_count++;
+		} else if (distance > epsilon) {
+			location[uint32_t(i)] = LOC_OUTSIDE;
+			outside_count++;
+		} else {
+			location[uint32_t(i)] = LOC_BOUNDARY;
+		}
+	}
+	if (outside_count == 0) {
+		return p_polygon;
+	}
+	if (inside_count == 0) {
+		return Vector<Vector3>();
+	}
+
+	// The crossing of the edge from inside vertex v to outside vertex w.
+	auto crossing = [&](const Vector3 &p_v, const Vector3 &p_w) {
+		const Vector3 edge = p_v - p_w;
+		const float den = p_plane.normal.dot(edge);
+		const float t = -p_plane.distance_to(p_v) / den;
+		return p_v + edge * t;
+	};
+
+	Vector<Vector3> clipped;
+	int64_t previous = count - 1;
+	for (int64_t i = 0; i < count; i++) {
+		const int8_t loc = location[uint32_t(i)];
+		if (loc == LOC_OUTSIDE) {
+			if (location[uint32_t(previous)] == LOC_INSIDE) {
+				clipped.push_back(crossing(p_polygon[previous], p_polygon[i]));
+			}
+		} else {
+			if (loc == LOC_INSIDE && location[uint32_t(previous)] == LOC_OUTSIDE) {
+				clipped.push_back(crossing(p_polygon[i], p_polygon[previous]));
+			}
+			clipped.push_back(p_polygon[i]);
+		}
+		previous = i;
+	}
+	return clipped;
+}

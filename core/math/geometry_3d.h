@@ -74,4 +74,8 @@ public:
 	// Delaunay tetrahedra of the points as one flat list: the four point
 	// indices of each tetrahedron in turn.
 	static Vector<int32_t> tetrahedralize_delaunay(const Vector<Vector3> &p_points);
+
+	// The part of a planar polygon behind the plane (opposite its normal),
+	// vertices within 0.00001 of the plane included.
+	static Vector<Vector3> clip_polygon(const Vector<Vector3> &p_polygon, const Plane &p_plane);
 };

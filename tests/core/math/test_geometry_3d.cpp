@@ -747,3 +747,40 @@ TEST_F(Geometry3DTest, TetrahedralizeDelaunayOfTooFewOrFlatPointsIsEmpty) {
 }
 
 } // namespace
+
+TEST_F(Geometry3DTest, ClipPolygonKeepsTheSideBehindThePlane) {
+	const Plane plane(Vector3(0, 0, 1), 0); // Keeps z <= 0.
+	Vector<Vector3> behind;
+	behind.push_back(Vector3(0, 0, -1));
+	behind.push_back(Vector3(1, 0, -1));
+	behind.push_back(Vector3(0, 1, -2));
+	EXPECT_EQ(Geometry3D::clip_polygon(behind, plane), behind);
+
+	Vector<Vector3> in_front;
+	in_front.push_back(Vector3(0, 0, 1));
+	in_front.push_back(Vector3(1, 0, 1));
+	in_front.push_back(Vector3(0, 1, 2));
+	EXPECT_TRUE(Geometry3D::clip_polygon(in_front, plane).is_empty());
+	EXPECT_TRUE(Geometry3D::clip_polygon(Vector<Vector3>(), plane).is_empty());
+
+	// A vertex within 0.00001 of the plane counts as on it and is kept.
+	Vector<Vector3> touching;
+	touching.push_back(Vector3(0, 0, -1));
+	touching.push_back(Vector3(1, 0, 0.000005f));
+	touching.push_back(Vector3(0, 1, -1));
+	EXPECT_EQ(Geometry3D::clip_polygon(touching, plane), touching);
+
+	// A square crossing the plane: the walk starts from the last vertex, so
+	// the crossing of the closing edge comes first.
+	Vector<Vector3> square;
+	square.push_back(Vector3(0, 0, -1));
+	square.push_back(Vector3(1, 0, -1));
+	square.push_back(Vector3(1, 0, 1));
+	square.push_back(Vector3(0, 0, 1));
+	const Vector<Vector3> clipped = Geometry3D::clip_polygon(square, plane);
+	ASSERT_EQ(clipped.size(), 4);
+	EXPECT_TRUE(clipped[0].is_equal_approx(Vector3(0, 0, 0)));
+	EXPECT_EQ(clipped[1], Vector3(0, 0, -1));
+	EXPECT_EQ(clipped[2], Vector3(1, 0, -1));
+	EXPECT_TRUE(clipped[3].is_equal_approx(Vector3(1, 0, 0)));
+}
