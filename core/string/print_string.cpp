@@ -6,6 +6,7 @@
 #include "core/math/color.h"
 #include "core/os/thread.h"
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
 #include <cstdio>
 
@@ -169,6 +170,17 @@ void print_error(const String &p_string) {
 	print_in_progress = false;
 }
 
+String stringify_variants(const Variant *p_values, int64_t p_count) {
+	String result;
+	for (int64_t i = 0; i < p_count; i++) {
+		if (i > 0) {
+			result += U' ';
+		}
+		result += p_values[i].stringify();
+	}
+	return result;
+}
+
 bool is_print_verbose_enabled() {
 	// Once the OS layer exists its verbose flag (set from the command line
 	// and the project settings) decides.
@@ -284,18 +296,18 @@ String _color_sequence(const char32_t *p_name, int64_t p_len, ColorTagKind p_kin
 
 	// Hexadecimal codes and the colour table's names; opaque black for anything else.
 	const Color c = Color::from_string(String(p_name, p_len), Color(0, 0, 0, 1));
-	const String r = String::num_int64(int64_t(c.r * 255.0f));
-	const String g = String::num_int64(int64_t(c.g * 255.0f));
-	const String b = String::num_int64(int64_t(c.b * 255.0f));
+	const int32_t r = int32_t(c.r * 255.0f);
+	const int32_t g = int32_t(c.g * 255.0f);
+	const int32_t b = int32_t(c.b * 255.0f);
 	switch (p_kind) {
 		case COLOR_TAG_FOREGROUND:
-			return "\x1b[38;2;" + r + ";" + g + ";" + b + "m";
+			return vformat("\x1b[38;2;%d;%d;%dm", r, g, b);
 		case COLOR_TAG_BACKGROUND:
-			return "\x1b[48;2;" + r + ";" + g + ";" + b + "m";
+			return vformat("\x1b[48;2;%d;%d;%dm", r, g, b);
 		case COLOR_TAG_BOTH:
 			break;
 	}
-	return "\x1b[38;2;" + r + ";" + g + ";" + b + ";48;2;" + r + ";" + g + ";" + b + "m";
+	return vformat("\x1b[38;2;%d;%d;%d;48;2;%d;%d;%dm", r, g, b, r, g, b);
 }
 
 // Appends the replacement of a recognised tag; false for anything else.

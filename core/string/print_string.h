@@ -9,7 +9,11 @@
 
 #include "core/typedefs.h"
 
+#include <cstdint>
+#include <type_traits>
+
 class String;
+class Variant;
 
 // Cleared by start-up for "--quiet" or when the project disables standard
 // output: normal and rich lines then print nothing.
@@ -66,17 +70,44 @@ void print_error(const String &p_string);
 // values of other types join their text forms with blanks.
 _FORCE_INLINE_ void print_line(const String &p_string) { __print_line(p_string); }
 
+// The text forms of p_count values joined by single blanks; empty for none.
+String stringify_variants(const Variant *p_values, int64_t p_count);
+
+// The value forms below build a Variant from each value, so a caller that
+// uses them includes core/variant/variant.h. A single value that is already
+// a text takes the plain forms above.
+template <typename T, typename... Rest>
+concept PrintValueList = (sizeof...(Rest) > 0) || !std::is_convertible_v<const T &, String>;
+
+// One line of normal output holding the values' text forms.
+template <typename T, typename... Rest>
+	requires PrintValueList<T, Rest...>
+void print_line(const T &p_first, const Rest &...p_rest) {
+	// The bound depends on the values, so Variant need only be complete where this is used.
+	const Variant values[1 + sizeof...(Rest)] = { Variant(p_first), Variant(p_rest)... };
+	__print_line(stringify_variants(values, int64_t(1 + sizeof...(Rest))));
+}
+
 // The markup of print_rich turned into terminal escape sequences, ending in
 // the reset sequence.
 String print_rich_to_ansi(const String &p_string);
 
+// One line of rich text holding the values' text forms.
+template <typename T, typename... Rest>
+	requires PrintValueList<T, Rest...>
+void print_rich(const T &p_first, const Rest &...p_rest) {
+	const Variant values[1 + sizeof...(Rest)] = { Variant(p_first), Variant(p_rest)... };
+	print_rich(stringify_variants(values, int64_t(1 + sizeof...(Rest))));
+}
+
 bool is_print_verbose_enabled();
 
-// A line of output only in verbose mode; the text is not even built otherwise.
-#define print_verbose(m_text)                  \
+// A line of output only in verbose mode, of one text or of values as
+// print_line takes them; nothing is built otherwise.
+#define print_verbose(...)                     \
 	if (true) {                                \
 		if (is_print_verbose_enabled()) {      \
-			print_line(m_text);                \
+			print_line(__VA_ARGS__);           \
 		}                                      \
 	} else                                     \
 		((void)0)

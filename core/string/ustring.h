@@ -22,6 +22,8 @@
 
 template <typename T>
 class Vector;
+class Array;
+class Variant;
 
 // Shared body of CharString and Char16String: a copy-on-write array of code
 // units with a terminating 0 counted in its size.
@@ -480,6 +482,8 @@ public:
 	String strip_escapes() const;
 	// p_quote + this + p_quote.
 	String enclosed_in(const String &p_quote) const;
+	// The text between two quote strings, a double quote by default.
+	String quote(const String &p_quote = "\"") const { return enclosed_in(p_quote); }
 	// Begins and ends with the same quote, double or single (a lone quote counts).
 	bool is_enclosed_in_quotes() const;
 	String without_enclosing_quotes() const;
@@ -614,6 +618,18 @@ public:
 	Vector<uint8_t> md5_buffer() const;
 	Vector<uint8_t> sha1_buffer() const;
 	Vector<uint8_t> sha256_buffer() const;
+
+	// ---- formatting with values (ustring_format.cpp) ----
+
+	// printf-like formatting of p_count values read in place. Returns the
+	// text, or on failure the description of the fault; *r_error (when
+	// given) is true unless it succeeded.
+	String sprintf(const Variant *p_values, int64_t p_count, bool *r_error) const;
+	String sprintf(const Array &p_values, bool *r_error) const;
+	// A copy with the placeholders filled from an Array (by index, by
+	// key-value pairs, or in order when p_placeholder has no "_"), a
+	// Dictionary (by key) or an object's properties (by name).
+	String format(const Variant &p_values, const String &p_placeholder = "{_}") const;
 
 	String() = default;
 	String(const String &p_str) = default;

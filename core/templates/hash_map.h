@@ -239,6 +239,31 @@ public:
 		}
 	}
 
+	// Relinks the insertion chain into the order of p_order, which lists the
+	// key of every element of this map exactly once. Keys, values and slots
+	// stay where they are, so pointers to values remain valid.
+	void relink_chain(const TKey *const *p_order, uint32_t p_count) {
+		ERR_FAIL_COND(p_count != _size);
+		HashMapElement<TKey, TValue> *previous = nullptr;
+		for (uint32_t i = 0; i < p_count; i++) {
+			uint32_t pos = 0;
+			const bool found = _lookup_idx(*p_order[i], pos);
+			CRASH_COND(!found);
+			HashMapElement<TKey, TValue> *element = _elements[pos];
+			element->prev = previous;
+			if (previous != nullptr) {
+				previous->next = element;
+			} else {
+				_head_element = element;
+			}
+			previous = element;
+		}
+		if (previous != nullptr) {
+			previous->next = nullptr;
+		}
+		_tail_element = previous;
+	}
+
 	// The slot count.
 	_FORCE_INLINE_ uint32_t get_capacity() const { return hash_table_size_primes[_capacity_idx]; }
 	_FORCE_INLINE_ uint32_t size() const { return _size; }

@@ -3,6 +3,8 @@
 #include "core/error/error_macros.h"
 #include "core/os/thread.h"
 #include "core/string/ustring.h"
+#include "core/variant/array.h"
+#include "core/variant/variant.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +275,53 @@ TEST_F(PrintTest, VerboseLinesOnlyInVerboseMode) {
 	EXPECT_TRUE(is_print_verbose_enabled());
 	print_verbose(text());
 	EXPECT_EQ(outputs, (std::vector<Output>{ { "print", "detail\n" }, { "handler", "detail", false, false } }));
+}
+
+// ---------------------------------------------------------------------------
+// Printing values.
+
+TEST_F(PrintTest, ValuesPrintTheirTextFormsJoinedByBlanks) {
+	print_line(1, "two", 3.5);
+	print_line(Vector2i(4, 5));
+	print_line(String("alone"));
+	print_rich("[b]", 7, "[/b]");
+
+	const std::string vector_text = u8(Variant(Vector2i(4, 5)).stringify());
+	const std::vector<Output> expected = {
+		{ "print", "1 two 3.5\n" },
+		{ "handler", "1 two 3.5", false, false },
+		{ "print", vector_text + "\n" },
+		{ "handler", vector_text, false, false },
+		{ "print", "alone\n" },
+		{ "handler", "alone", false, false },
+		// The blanks stay inside the markup, which is converted after joining.
+		{ "print_rich", "\x1b[1m 7 \x1b[22m\x1b[0m\n" },
+		{ "handler", "[b] 7 [/b]", false, true },
+	};
+	EXPECT_EQ(outputs, expected);
+}
+
+TEST_F(PrintTest, VerboseValuesOnlyInVerboseMode) {
+	_print_verbose_enabled = false;
+	print_verbose("count", 3);
+	EXPECT_TRUE(outputs.empty());
+
+	_print_verbose_enabled = true;
+	print_verbose("count", 3);
+	EXPECT_EQ(outputs, (std::vector<Output>{ { "print", "count 3\n" }, { "handler", "count 3", false, false } }));
+}
+
+TEST(StringifyVariants, JoinsTextFormsWithSingleBlanks) {
+	EXPECT_EQ(u8(stringify_variants(nullptr, 0)), "");
+
+	const Variant one[] = { "solo" };
+	EXPECT_EQ(u8(stringify_variants(one, 1)), "solo");
+
+	Array inner;
+	inner.push_back("x");
+	const Variant several[] = { 1, "", true, inner, Variant() };
+	std::string expected = "1  true " + u8(Variant(inner).stringify()) + " " + u8(Variant().stringify());
+	EXPECT_EQ(u8(stringify_variants(several, 5)), expected);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,854 @@
+#include "core/object/class_db.h"
+
+#include "core/error/error_macros.h"
+#include "core/object/zvtype.h"
+#include "core/os/memory.h"
+#include "core/templates/hash_set.h"
+#include "core/templates/sort_array.h"
+#include "core/variant/array.h"
+#include "core/variant/variant.h"
+
+#include <shared_mutex>
+
+HashMap<StringName, ClassDB::ClassRecord> ClassDB::classes;
+HashMap<StringName, StringName> ClassDB::compat_classes;
+HashMap<StringName, ClassDB::NativeStruct> ClassDB::native_structs;
+HashMap<StringName, StringName> ClassDB::resource_base_extensions;
+LocalVector<ZVType **> ClassDB::zvtype_autorelease_pool;
+ClassDB::APIType ClassDB::current_api = ClassDB::API_CORE;
+
+// ---------------------------------------------------------------------------
+// Lock
+
+static std::shared_mutex &_class_db_lock() {
+	static std::shared_mutex lock;
+	return lock;
+}
+
+static thread_local ClassDB::Lock::State _thread_lock_state = ClassDB::Lock::STATE_NONE;
+
+ClassDB::Lock::Lock(State p_state) {
+	if (p_state == STATE_READ) {
+		if (_thread_lock_state != STATE_NONE) {
+			return; // Already held by this thread, for reading or writing.
+		}
+		taken = STATE_READ;
+		_thread_lock_state = STATE_READ;
+		_class_db_lock().lock_shared();
+	} else if (p_state == STATE_WRITE) {
+		if (_thread_lock_state == STATE_WRITE) {
+			return;
+		}
+		if (_thread_lock_state == STATE_READ) {
+			CRASH_NOW_MSG("Lock can't be upgraded from read to write.");
+		}
+		taken = STATE_WRITE;
+		_thread_lock_state = STATE_WRITE;
+		_class_db_lock().lock();
+	}
+}
+
+ClassDB::Lock::~Lock() {
+	if (taken == STATE_READ) {
+		_class_db_lock().unlock_shared();
+		_thread_lock_state = STATE_NONE;
+	} else if (taken == STATE_WRITE) {
+		_class_db_lock().unlock();
+		_thread_lock_state = STATE_NONE;
+	}
+}
+
+ClassDB::Lock::State ClassDB::Lock::get_thread_state() {
+	return _thread_lock_state;
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+ClassDB::ClassRecord *ClassDB::_get_class_record(const StringName &p_class) {
+	return classes.getptr(p_class);
+}
+
+void ClassDB::_add_class(ZVType *p_type, const ZVType *p_super_type) {
+	Lock lock(Lock::STATE_WRITE);
+	const StringName &name = p_type->get_name();
+	ERR_FAIL_COND_MSG(classes.has(name), String("Class '") + String(name) + "' already exists.");
+
+	ClassRecord &ti = classes[name];
+	ti.zvtype = p_type;
+	ti.api_type = current_api;
+
+	if (p_super_type) {
+		ClassRecord *parent = classes.getptr(p_type->get_super_type_name());
+		if (parent == nullptr) {
+			_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!classes.has(ti.zvtype->get_super_type_name())\" is true.", "");
+		} else {
+			ti.parent_record = parent;
+		}
+	}
+}
+
+void ClassDB::add_to_autorelease_pool(ZVType **p_zvtype) {
+	Lock lock(Lock::STATE_WRITE);
+	zvtype_autorelease_pool.push_back(p_zvtype);
+}
+
+void ClassDB::set_class_enabled(const StringName &p_class, bool p_enable) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *ti = classes.getptr(p_class);
+	ERR_FAIL_COND_MSG(!classes.has(p_class), String("Request for nonexistent class '") + String(p_class) + "'.");
+	ti->disabled = !p_enable;
+}
+
+bool ClassDB::is_class_enabled(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *ti = classes.getptr(p_class);
+	if (ti == nullptr || ti->creation_func == nullptr) {
+		const StringName *mapped = compat_classes.getptr(p_class);
+		if (mapped != nullptr) {
+			ti = classes.getptr(*mapped);
+		}
+	}
+	ERR_FAIL_NULL_V_MSG(ti, false, String("Cannot get class '") + String(p_class) + "'.");
+	return !ti->disabled;
+}
+
+void ClassDB::add_class_dependency(const StringName &p_class, const StringName &p_dependency) {
+	Lock lock(Lock::STATE_WRITE);
+	ERR_FAIL_COND_MSG(!classes.has(p_class), String("Request for nonexistent class '") + String(p_class) + "'.");
+	ClassRecord *ti = classes.getptr(p_class);
+	for (const StringName &dependency : ti->dependency_list) {
+		if (dependency == p_dependency) {
+			ERR_FAIL();
+		}
+	}
+	ti->dependency_list.push_back(p_dependency);
+}
+
+void ClassDB::get_class_dependencies(const StringName &p_class, List<StringName> *r_rependencies) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(ti, String("Cannot get class '") + String(p_class) + "'.");
+	for (const StringName &dependency : ti->dependency_list) {
+		r_rependencies->push_back(dependency);
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Class queries
+
+bool ClassDB::class_exists(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	return classes.has(p_class);
+}
+
+bool ClassDB::is_extension_class(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	const ClassRecord *ti = classes.getptr(p_class);
+	return ti != nullptr && ti->zvextension != nullptr;
+}
+
+ZVType *ClassDB::get_zvtype(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, nullptr);
+	return type->zvtype;
+}
+
+ClassDB::APIType ClassDB::get_api_type(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	const ClassRecord *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, API_NONE, String("Cannot get class '") + String(p_class) + "'.");
+	return ti->api_type;
+}
+
+bool ClassDB::is_class_exposed(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	const ClassRecord *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, false, String("Cannot get class '") + String(p_class) + "'.");
+	return ti->exposed;
+}
+
+bool ClassDB::is_class_reloadable(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	const ClassRecord *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, false, String("Cannot get class '") + String(p_class) + "'.");
+	return ti->reloadable;
+}
+
+bool ClassDB::is_class_runtime(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	const ClassRecord *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, false, String("Cannot get class '") + String(p_class) + "'.");
+	return ti->is_runtime;
+}
+
+StringName ClassDB::_get_parent_class(const StringName &p_class) {
+	const ClassRecord *ti = classes.getptr(p_class);
+	ERR_FAIL_NULL_V_MSG(ti, StringName(), String("Cannot get class '") + String(p_class) + "'.");
+	return ti->zvtype->get_super_type_name();
+}
+
+StringName ClassDB::get_parent_class(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	return _get_parent_class(p_class);
+}
+
+StringName ClassDB::get_parent_class_nocheck(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	const ClassRecord *ti = classes.getptr(p_class);
+	if (ti == nullptr) {
+		return StringName();
+	}
+	return ti->zvtype->get_super_type_name();
+}
+
+bool ClassDB::_is_parent_class(const StringName &p_class, const StringName &p_inherits) {
+	const ClassRecord *ti = classes.getptr(p_class);
+	if (ti == nullptr) {
+		return false;
+	}
+	for (const StringName &name : ti->zvtype->get_name_hierarchy()) {
+		if (name == p_inherits) {
+			return true;
+		}
+	}
+	return false;
+}
+
+bool ClassDB::is_parent_class(const StringName &p_class, const StringName &p_inherits) {
+	Lock lock(Lock::STATE_READ);
+	return _is_parent_class(p_class, p_inherits);
+}
+
+void ClassDB::get_inheriters_from_class(const StringName &p_class, LocalVector<StringName> &p_classes) {
+	Lock lock(Lock::STATE_READ);
+	for (const KeyValue<StringName, ClassRecord> &E : classes) {
+		if (E.key != p_class && _is_parent_class(E.key, p_class)) {
+			p_classes.push_back(E.key);
+		}
+	}
+}
+
+void ClassDB::get_direct_inheriters(const StringName &p_class, List<StringName> *p_classes) {
+	Lock lock(Lock::STATE_READ);
+	for (const KeyValue<StringName, ClassRecord> &E : classes) {
+		if (E.value.zvtype->get_super_type_name() == p_class) {
+			p_classes->push_back(E.key);
+		}
+	}
+}
+
+namespace {
+// Code points as unsigned 32-bit values, position by position; a prefix sorts first.
+struct ClassNameCompare {
+	bool operator()(const StringName &p_a, const StringName &p_b) const {
+		const String a = p_a;
+		const String b = p_b;
+		const char32_t *pa = a.get_data();
+		const char32_t *pb = b.get_data();
+		const int64_t la = a.length();
+		const int64_t lb = b.length();
+		const int64_t n = la < lb ? la : lb;
+		for (int64_t i = 0; i < n; i++) {
+			if (uint32_t(pa[i]) != uint32_t(pb[i])) {
+				return uint32_t(pa[i]) < uint32_t(pb[i]);
+			}
+		}
+		return la < lb;
+	}
+};
+} // namespace
+
+void ClassDB::_sort_names(StringName *p_names, int64_t p_count) {
+	SortArray<StringName, ClassNameCompare> sorter;
+	sorter.sort(p_names, p_count);
+}
+
+void ClassDB::get_class_list(LocalVector<StringName> &p_classes) {
+	Lock lock(Lock::STATE_READ);
+	const uint32_t start = p_classes.size();
+	p_classes.reserve(start + classes.size());
+	for (const KeyValue<StringName, ClassRecord> &E : classes) {
+		p_classes.push_back(E.key);
+	}
+	_sort_names(p_classes.ptr() + start, int64_t(p_classes.size() - start));
+}
+
+void ClassDB::get_extension_class_list(LocalVector<StringName> &p_classes) {
+	Lock lock(Lock::STATE_READ);
+	const uint32_t start = p_classes.size();
+	for (const KeyValue<StringName, ClassRecord> &E : classes) {
+		if (E.value.api_type == API_EXTENSION || E.value.api_type == API_EDITOR_EXTENSION) {
+			p_classes.push_back(E.key);
+		}
+	}
+	_sort_names(p_classes.ptr() + start, int64_t(p_classes.size() - start));
+}
+
+// ---------------------------------------------------------------------------
+// Compatibility names, resource extensions, native structures
+
+void ClassDB::add_compatibility_class(const StringName &p_class, const StringName &p_fallback) {
+	Lock lock(Lock::STATE_WRITE);
+	compat_classes[p_class] = p_fallback;
+}
+
+StringName ClassDB::get_compatibility_class(const StringName &p_class) {
+	const StringName *mapped = compat_classes.getptr(p_class);
+	return mapped ? *mapped : StringName();
+}
+
+StringName ClassDB::get_compatibility_remapped_class(const StringName &p_class) {
+	if (classes.has(p_class)) {
+		return p_class;
+	}
+	const StringName *mapped = compat_classes.getptr(p_class);
+	return mapped ? *mapped : p_class;
+}
+
+void ClassDB::add_resource_base_extension(const StringName &p_extension, const StringName &p_class) {
+	if (resource_base_extensions.has(p_extension)) {
+		return; // The first class registered for an extension keeps it.
+	}
+	resource_base_extensions[p_extension] = p_class;
+}
+
+bool ClassDB::is_resource_extension(const StringName &p_extension) {
+	return resource_base_extensions.has(p_extension);
+}
+
+void ClassDB::get_resource_base_extensions(List<String> *p_extensions) {
+	for (const KeyValue<StringName, StringName> &E : resource_base_extensions) {
+		p_extensions->push_back(E.key);
+	}
+}
+
+void ClassDB::get_extensions_for_type(const StringName &p_class, List<String> *p_extensions) {
+	for (const KeyValue<StringName, StringName> &E : resource_base_extensions) {
+		if (is_parent_class(p_class, E.value) || is_parent_class(E.value, p_class)) {
+			p_extensions->push_back(E.key);
+		}
+	}
+}
+
+void ClassDB::register_native_struct(const StringName &p_name, const String &p_code, uint64_t p_current_size) {
+	NativeStruct ns;
+	ns.code = p_code;
+	ns.size = p_current_size;
+	native_structs[p_name] = ns;
+}
+
+void ClassDB::get_native_struct_list(List<StringName> *r_names) {
+	for (const KeyValue<StringName, NativeStruct> &E : native_structs) {
+		r_names->push_back(E.key);
+	}
+}
+
+String ClassDB::get_native_struct_code(const StringName &p_name) {
+	ERR_FAIL_COND_V(!native_structs.has(p_name), String());
+	return native_structs[p_name].code;
+}
+
+uint64_t ClassDB::get_native_struct_size(const StringName &p_name) {
+	ERR_FAIL_COND_V(!native_structs.has(p_name), 0);
+	return native_structs[p_name].size;
+}
+
+// ---------------------------------------------------------------------------
+// Default values and the shared empty array
+
+// Function-local so they exist whenever first used, even from static initialisation.
+static HashMap<StringName, HashMap<StringName, Variant>> &_default_values() {
+	static HashMap<StringName, HashMap<StringName, Variant>> values;
+	return values;
+}
+
+static HashSet<StringName> &_default_values_cached() {
+	static HashSet<StringName> cached;
+	return cached;
+}
+
+void ClassDB::set_property_default_value(const StringName &p_class, const StringName &p_name, const Variant &p_value) {
+	HashMap<StringName, HashMap<StringName, Variant>> &values = _default_values();
+	if (!values.has(p_class)) {
+		values[p_class] = HashMap<StringName, Variant>();
+	}
+	values[p_class][p_name] = p_value;
+}
+
+const Variant *ClassDB::_get_stored_default_value(const StringName &p_class, const StringName &p_name) {
+	const HashMap<StringName, Variant> *class_values = _default_values().getptr(p_class);
+	return class_values ? class_values->getptr(p_name) : nullptr;
+}
+
+void ClassDB::_set_default_values_cached(const StringName &p_class) {
+	_default_values_cached().insert(p_class);
+}
+
+bool ClassDB::_is_default_values_cached(const StringName &p_class) {
+	return _default_values_cached().has(p_class);
+}
+
+void ClassDB::cleanup_defaults() {
+	_default_values().clear();
+	_default_values_cached().clear();
+}
+
+const Array &ClassDB::get_shared_empty_array() {
+	static const Array shared;
+	return shared;
+}
+
+bool ClassDB::is_shared_empty_array(const Array &p_array) {
+	return p_array.is_same_record(get_shared_empty_array());
+}
+
+// ---------------------------------------------------------------------------
+// Shutdown
+
+void ClassDB::cleanup() {
+	Lock lock(Lock::STATE_WRITE);
+	for (KeyValue<StringName, ClassRecord> &E : classes) {
+		for (KeyValue<StringName, MethodBind *> &F : E.value.method_map) {
+			if (F.value) {
+				memdelete(F.value);
+			}
+		}
+		for (KeyValue<StringName, LocalVector<MethodBind *>> &F : E.value.compatibility_methods) {
+			for (MethodBind *bind : F.value) {
+				memdelete(bind);
+			}
+		}
+	}
+	classes.clear();
+	compat_classes.clear();
+	native_structs.clear();
+	resource_base_extensions.clear();
+
+	for (ZVType **holder : zvtype_autorelease_pool) {
+		if (*holder == nullptr) {
+			WARN_PRINT("ZVType in autorelease pool was cleaned up before being auto-released. Ignoring.");
+			continue;
+		}
+		(*holder)->~ZVType();
+		Memory::free_static(*holder);
+		*holder = nullptr;
+	}
+	zvtype_autorelease_pool.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Methods
+
+static String _class_method_text(const StringName &p_class, const StringName &p_method) {
+	return String(p_class) + "::" + String(p_method);
+}
+
+MethodBind *ClassDB::bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const MethodDefinition &p_definition, const Variant **p_defs, int p_defcount) {
+	Lock lock(Lock::STATE_WRITE);
+	ERR_FAIL_NULL_V(p_bind, nullptr);
+
+	const StringName mdname = p_definition.name;
+	p_bind->set_name(mdname);
+	const StringName instance_type = p_bind->get_instance_class();
+
+	if (!p_compatibility && has_method(instance_type, mdname)) {
+		memdelete(p_bind);
+		_err_print_error_string_message(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!p_compatibility && has_method(instance_type, mdname)\" is true. Returning: nullptr", String("Class '") + String(instance_type) + "' already has a method '" + String(mdname) + "'.");
+		return nullptr;
+	}
+
+	ClassRecord *type = classes.getptr(instance_type);
+	if (type == nullptr) {
+		memdelete(p_bind);
+		_err_print_error_string_message(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: nullptr", String("Couldn't bind method '") + String(mdname) + "' for instance '" + String(instance_type) + "'.");
+		return nullptr;
+	}
+
+	if (p_definition.args.size() > p_bind->get_argument_count()) {
+		memdelete(p_bind);
+		_err_print_error_string_message(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: nullptr", String("Method definition provides more arguments than the method actually has '") + _class_method_text(instance_type, mdname) + "'.");
+		return nullptr;
+	}
+
+	if (p_defcount > p_bind->get_argument_count()) {
+		memdelete(p_bind);
+		_err_print_error_string_message(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: nullptr", String("Method definition for '") + _class_method_text(instance_type, mdname) + "' provides more default arguments than the method has arguments.");
+		return nullptr;
+	}
+
+	p_bind->set_argument_names(p_definition.args);
+
+	if (p_compatibility) {
+		add_compatibility_bind(type, p_bind);
+	} else {
+		type->bound_method_order.push_back(mdname);
+		type->method_map[mdname] = p_bind;
+	}
+
+	Vector<Variant> defaults;
+	defaults.resize(p_defcount);
+	for (int i = 0; i < p_defcount; i++) {
+		defaults.write[i] = *p_defs[i];
+	}
+	p_bind->set_default_arguments(defaults);
+	p_bind->set_hint_flags(p_flags);
+	return p_bind;
+}
+
+MethodBind *ClassDB::_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility) {
+	MethodBind *bind = p_bind;
+	bind->set_name(p_name);
+	bind->set_default_arguments(p_default_args);
+
+	const StringName instance_type = bind->get_instance_class();
+	ClassRecord *type = classes.getptr(instance_type);
+	if (type == nullptr) {
+		memdelete(bind);
+		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"type\" is null.", "");
+		return nullptr;
+	}
+
+	if (p_compatibility) {
+		add_compatibility_bind(type, bind);
+		return bind;
+	}
+
+	if (type->method_map.has(p_name)) {
+		memdelete(bind);
+		_err_print_error_string_message(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: nullptr", String("Method already bound: '") + _class_method_text(instance_type, p_name) + "'.");
+		return nullptr;
+	}
+	type->method_map[p_name] = bind;
+	type->bound_method_order.push_back(p_name);
+	return bind;
+}
+
+void ClassDB::_bind_method_custom(const StringName &p_class, MethodBind *p_bind, bool p_compatibility) {
+	Lock lock(Lock::STATE_WRITE);
+	const StringName method_name = p_bind->get_name();
+
+	ClassRecord *type = classes.getptr(p_class);
+	if (type == nullptr) {
+		memdelete(p_bind);
+		_err_print_error_string_message(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", String("Couldn't bind custom method '") + String(method_name) + "' for instance '" + String(p_class) + "'.");
+		return;
+	}
+
+	if (p_compatibility) {
+		add_compatibility_bind(type, p_bind);
+		return;
+	}
+
+	if (type->method_map.has(method_name)) {
+		memdelete(p_bind);
+		_err_print_error_string_message(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", String("Method already bound '") + _class_method_text(p_class, method_name) + "'.");
+		return;
+	}
+
+	type->bound_method_order.push_back(method_name);
+	type->method_map[method_name] = p_bind;
+}
+
+void ClassDB::add_compatibility_bind(ClassRecord *p_record, MethodBind *p_bind) {
+	const StringName name = p_bind->get_name();
+	if (!p_record->compatibility_methods.has(name)) {
+		p_record->compatibility_methods[name] = LocalVector<MethodBind *>();
+	}
+	p_record->compatibility_methods[name].push_back(p_bind);
+}
+
+MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		MethodBind **method = type->method_map.getptr(p_name);
+		if (method && *method) {
+			return *method;
+		}
+		type = type->parent_record;
+	}
+	return nullptr;
+}
+
+MethodBind *ClassDB::find_method_by_hash(const StringName &p_class, const StringName &p_name, uint32_t p_hash, bool *r_exists, bool *r_compatibility_match) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		MethodBind **method = type->method_map.getptr(p_name);
+		if (method && *method) {
+			if (r_exists) {
+				*r_exists = true;
+			}
+			if ((*method)->get_hash() == p_hash) {
+				return *method;
+			}
+		}
+		LocalVector<MethodBind *> *compat = type->compatibility_methods.getptr(p_name);
+		if (compat) {
+			if (r_exists) {
+				*r_exists = true;
+			}
+			for (MethodBind *bind : *compat) {
+				if (bind->get_hash() == p_hash) {
+					if (r_compatibility_match) {
+						*r_compatibility_match = true;
+					}
+					return bind;
+				}
+			}
+		}
+		type = type->parent_record;
+	}
+	return nullptr;
+}
+
+bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance) {
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		if (type->method_map.has(p_method)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			return false;
+		}
+		type = type->parent_record;
+	}
+	return false;
+}
+
+int ClassDB::get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid, bool p_no_inheritance) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		MethodBind **method = type->method_map.getptr(p_method);
+		if (method && *method) {
+			if (r_is_valid) {
+				*r_is_valid = true;
+			}
+			return (*method)->get_argument_count();
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->parent_record;
+	}
+	if (r_is_valid) {
+		*r_is_valid = false;
+	}
+	return 0;
+}
+
+bool ClassDB::find_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info, bool p_no_inheritance) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		if (type->disabled) {
+			if (p_no_inheritance) {
+				break;
+			}
+			type = type->parent_record;
+			continue;
+		}
+		MethodBind **method = type->method_map.getptr(p_method);
+		if (method && *method) {
+			if (r_info) {
+				*r_info = method_info_from_bind(*method);
+			}
+			return true;
+		}
+		const MethodInfo *virtual_method = type->virtual_method_map.getptr(p_method);
+		if (virtual_method) {
+			if (r_info) {
+				*r_info = *virtual_method;
+			}
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->parent_record;
+	}
+	return false;
+}
+
+void ClassDB::get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance, bool p_exclude_from_properties) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		if (type->disabled) {
+			if (p_no_inheritance) {
+				break;
+			}
+			type = type->parent_record;
+			continue;
+		}
+		for (const MethodInfo &mi : type->virtual_methods) {
+			p_methods->push_back(mi);
+		}
+		for (const StringName &name : type->bound_method_order) {
+			if (p_exclude_from_properties && type->accessor_methods.has(name)) {
+				continue;
+			}
+			MethodBind **method = type->method_map.getptr(name);
+			if (method && *method) {
+				p_methods->push_back(method_info_from_bind(*method));
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->parent_record;
+	}
+}
+
+void ClassDB::set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *check = classes.getptr(p_class);
+	ERR_FAIL_NULL(check);
+	ERR_FAIL_COND(!check->method_map.has(p_method));
+	check->method_map[p_method]->set_hint_flags(uint32_t(p_flags));
+}
+
+void ClassDB::set_method_error_return_values(const StringName &p_class, const StringName &p_method, const Vector<Error> &p_values) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, String("Cannot get class \"") + String(p_class) + "\".");
+	type->method_error_return_values[p_method] = p_values;
+}
+
+Vector<Error> ClassDB::get_method_error_return_values(const StringName &p_class, const StringName &p_method) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, Vector<Error>());
+	const Vector<Error> *values = type->method_error_return_values.getptr(p_method);
+	return values ? *values : Vector<Error>();
+}
+
+void ClassDB::add_accessor_method(const StringName &p_class, const StringName &p_method) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL(type);
+	type->accessor_methods.insert(p_method);
+}
+
+MethodInfo ClassDB::method_info_from_bind(const MethodBind *p_bind) {
+	MethodInfo minfo;
+	minfo.name = p_bind->get_name();
+	minfo.id = p_bind->get_method_id();
+
+	const int count = p_bind->get_argument_count();
+	for (int i = 0; i < count; i++) {
+		minfo.arguments.push_back(p_bind->get_argument_info(i));
+	}
+	minfo.return_value = p_bind->get_return_info();
+
+	minfo.flags = p_bind->get_hint_flags();
+	if (p_bind->is_const()) {
+		minfo.flags |= METHOD_FLAG_CONST;
+	}
+	if (p_bind->is_vararg()) {
+		minfo.flags |= METHOD_FLAG_VARARG;
+	}
+	if (p_bind->is_static()) {
+		minfo.flags |= METHOD_FLAG_STATIC;
+	}
+
+	for (int i = 0; i < count; i++) {
+		if (p_bind->has_default_argument(i)) {
+			minfo.default_args.push_back(p_bind->get_default_argument(i));
+		}
+	}
+	return minfo;
+}
+
+// ---------------------------------------------------------------------------
+// Virtual methods
+
+void ClassDB::add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual, const Vector<String> &p_arg_names, bool p_object_core) {
+	ERR_FAIL_COND_MSG(!classes.has(p_class), String("Request for nonexistent class '") + String(p_class) + "'.");
+	Lock lock(Lock::STATE_WRITE);
+
+	MethodInfo mi = p_method;
+	if (p_virtual) {
+		mi.flags |= METHOD_FLAG_VIRTUAL;
+	}
+	if (p_object_core) {
+		mi.flags |= METHOD_FLAG_OBJECT_CORE;
+	}
+
+	if (!p_object_core) {
+		if (p_arg_names.size() != mi.arguments.size()) {
+			WARN_PRINT(String("Mismatch argument name count for virtual method: '") + String(p_class) + "::" + p_method.name + "'.");
+		} else {
+			for (int i = 0; i < p_arg_names.size(); i++) {
+				mi.arguments.write[i].name = p_arg_names[i];
+			}
+		}
+	}
+
+	ClassRecord *type = classes.getptr(p_class);
+	const StringName name = StringName(mi.name);
+	if (type->virtual_method_map.has(name)) {
+		_err_print_error_string_message(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", String("Virtual method already bound '") + _class_method_text(p_class, name) + "'.");
+		return;
+	}
+	type->virtual_methods.push_back(mi);
+	type->virtual_method_map[name] = mi;
+}
+
+void ClassDB::add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method, bool, const Vector<String> &, bool) {
+	ERR_FAIL_COND_MSG(!classes.has(p_class), String("Request for nonexistent class '") + String(p_class) + "'.");
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	const StringName name = StringName(p_method.name);
+	if (!type->virtual_compatibility_hashes.has(name)) {
+		type->virtual_compatibility_hashes[name] = LocalVector<uint32_t>();
+	}
+	type->virtual_compatibility_hashes[name].push_back(p_method.get_compatibility_hash());
+}
+
+void ClassDB::get_virtual_methods(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance) {
+	ERR_FAIL_COND_MSG(!classes.has(p_class), String("Request for nonexistent class '") + String(p_class) + "'.");
+	ClassRecord *type = classes.getptr(p_class);
+	while (type) {
+		for (const MethodInfo &mi : type->virtual_methods) {
+			p_methods->push_back(mi);
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+		type = type->parent_record;
+	}
+}
+
+Vector<uint32_t> ClassDB::get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
+	Lock lock(Lock::STATE_READ);
+	Vector<uint32_t> result;
+	for (ClassRecord *type = classes.getptr(p_class); type; type = type->parent_record) {
+		const LocalVector<uint32_t> *hashes = type->virtual_compatibility_hashes.getptr(p_name);
+		if (hashes) {
+			for (uint32_t hash : *hashes) {
+				result.push_back(hash);
+			}
+			break;
+		}
+	}
+	return result;
+}
+
+Vector<uint32_t> ClassDB::get_method_compatibility_hashes(const StringName &p_class, const StringName &p_name) {
+	Lock lock(Lock::STATE_READ);
+	Vector<uint32_t> result;
+	for (ClassRecord *type = classes.getptr(p_class); type; type = type->parent_record) {
+		const LocalVector<MethodBind *> *binds = type->compatibility_methods.getptr(p_name);
+		if (binds) {
+			for (const MethodBind *bind : *binds) {
+				result.push_back(bind->get_hash());
+			}
+			break;
+		}
+	}
+	return result;
+}

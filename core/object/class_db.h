@@ -1,0 +1,269 @@
+#pragma once
+
+// ClassDB: the process-wide registry of every class the engine knows. Native
+// classes enter it once, parent first, when their type record initialises;
+// queries over the registry run under one reader/writer lock whose per-thread
+// state makes nested use on one thread free.
+
+#include "core/error/error_list.h"
+#include "core/object/method_bind_common.h"
+#include "core/object/method_bind_vararg.h"
+#include "core/object/method_info.h"
+#include "core/string/string_name.h"
+#include "core/string/ustring.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
+#include "core/templates/list.h"
+#include "core/templates/local_vector.h"
+#include "core/typedefs.h"
+
+#include <cstdint>
+
+class Array;
+class MethodBind;
+class Object;
+class Variant;
+class ZVType;
+
+// A default argument value in a bind_method call.
+#define DEFVAL(m_defval) (m_defval)
+
+class ClassDB {
+public:
+	enum APIType : uint32_t {
+		API_CORE = 0,
+		API_EDITOR = 1,
+		API_EXTENSION = 2,
+		API_EDITOR_EXTENSION = 3,
+		API_NONE = 4,
+	};
+
+	// The record of one class; lives inside the class table at a stable address.
+	// The member tables of methods, properties and signals are added with the
+	// method binder.
+	struct ClassRecord {
+		APIType api_type = API_NONE;
+		ClassRecord *parent_record = nullptr;
+		// Not owned.
+		ZVType *zvtype = nullptr;
+		// The extension class record, for classes registered by a native extension; not owned.
+		void *zvextension = nullptr;
+		List<StringName> dependency_list;
+		bool disabled = false;
+		bool exposed = false;
+		bool reloadable = false;
+		bool is_virtual = false;
+		bool is_runtime = false;
+		Object *(*creation_func)(bool p_notify_postinitialize) = nullptr;
+
+		// Bound methods, owned by the record.
+		HashMap<StringName, MethodBind *> method_map;
+		// Names of ordinary and variadic binds in binding order.
+		LocalVector<StringName> bound_method_order;
+		// Binds that keep older signatures callable under a name, in the order added.
+		HashMap<StringName, LocalVector<MethodBind *>> compatibility_methods;
+		// Names of property setters and getters; method lists may leave them out.
+		HashSet<StringName> accessor_methods;
+		// Overridable virtual methods, in declaration order, and by name.
+		List<MethodInfo> virtual_methods;
+		HashMap<StringName, MethodInfo> virtual_method_map;
+		HashMap<StringName, LocalVector<uint32_t>> virtual_compatibility_hashes;
+		HashMap<StringName, Vector<Error>> method_error_return_values;
+	};
+
+	struct NativeStruct {
+		String code;
+		uint64_t size = 0;
+	};
+
+	// Holds the class-database lock for a scope. A thread that already holds
+	// it (for reading, or for writing when writing is asked) takes nothing.
+	class Lock {
+	public:
+		enum State : uint32_t {
+			STATE_NONE = 0,
+			STATE_READ = 1,
+			STATE_WRITE = 2,
+		};
+
+	private:
+		State taken = STATE_NONE;
+
+	public:
+		explicit Lock(State p_state);
+		~Lock();
+
+		Lock(const Lock &) = delete;
+		Lock &operator=(const Lock &) = delete;
+
+		State get_taken_state() const { return taken; }
+		// The calling thread's current state.
+		static State get_thread_state();
+	};
+
+private:
+	static HashMap<StringName, ClassRecord> classes;
+	static HashMap<StringName, StringName> compat_classes;
+	static HashMap<StringName, NativeStruct> native_structs;
+	static HashMap<StringName, StringName> resource_base_extensions;
+	static LocalVector<ZVType **> zvtype_autorelease_pool;
+	static APIType current_api;
+
+	static void _sort_names(StringName *p_names, int64_t p_count);
+
+public:
+	// Registers a native class from its type record; the parent record is only
+	// tested for presence (none for the root).
+	static void _add_class(ZVType *p_type, const ZVType *p_super_type);
+	// Keeps the address of a class's static record pointer; cleanup frees the
+	// record and clears the pointer.
+	static void add_to_autorelease_pool(ZVType **p_zvtype);
+	static void autorelease_zvtype(ZVType **p_zvtype) { add_to_autorelease_pool(p_zvtype); }
+
+	static void set_current_api(APIType p_api) { current_api = p_api; }
+	static APIType get_current_api() { return current_api; }
+
+	static void set_class_enabled(const StringName &p_class, bool p_enable);
+	static bool is_class_enabled(const StringName &p_class);
+	static void add_class_dependency(const StringName &p_class, const StringName &p_dependency);
+	static void get_class_dependencies(const StringName &p_class, List<StringName> *r_rependencies);
+
+	static bool class_exists(const StringName &p_class);
+	static bool is_extension_class(const StringName &p_class);
+	static ZVType *get_zvtype(const StringName &p_class);
+	static APIType get_api_type(const StringName &p_class);
+	static bool is_class_exposed(const StringName &p_class);
+	static bool is_class_reloadable(const StringName &p_class);
+	static bool is_class_runtime(const StringName &p_class);
+	static StringName _get_parent_class(const StringName &p_class);
+	static StringName get_parent_class(const StringName &p_class);
+	static StringName get_parent_class_nocheck(const StringName &p_class);
+	static bool _is_parent_class(const StringName &p_class, const StringName &p_inherits);
+	static bool is_parent_class(const StringName &p_class, const StringName &p_inherits);
+	static void get_inheriters_from_class(const StringName &p_class, LocalVector<StringName> &p_classes);
+	static void get_direct_inheriters(const StringName &p_class, List<StringName> *p_classes);
+	static void get_class_list(LocalVector<StringName> &p_classes);
+	static void get_extension_class_list(LocalVector<StringName> &p_classes);
+
+	static void add_compatibility_class(const StringName &p_class, const StringName &p_fallback);
+	static StringName get_compatibility_class(const StringName &p_class);
+	static StringName get_compatibility_remapped_class(const StringName &p_class);
+
+	static void add_resource_base_extension(const StringName &p_extension, const StringName &p_class);
+	static bool is_resource_extension(const StringName &p_extension);
+	static void get_resource_base_extensions(List<String> *p_extensions);
+	static void get_extensions_for_type(const StringName &p_class, List<String> *p_extensions);
+
+	static void register_native_struct(const StringName &p_name, const String &p_code, uint64_t p_current_size);
+	static void get_native_struct_list(List<StringName> *r_names);
+	static String get_native_struct_code(const StringName &p_name);
+	static uint64_t get_native_struct_size(const StringName &p_name);
+
+	// Creates the class's entry when missing, then sets the property's default.
+	static void set_property_default_value(const StringName &p_class, const StringName &p_name, const Variant &p_value);
+	// The stored default of a property, or null. For the property queries.
+	static const Variant *_get_stored_default_value(const StringName &p_class, const StringName &p_name);
+	// Marks / tests that a class's defaults have been computed.
+	static void _set_default_values_cached(const StringName &p_class);
+	static bool _is_default_values_cached(const StringName &p_class);
+	static void cleanup_defaults();
+
+	// The one array that bound methods give an optional output-array argument
+	// the caller did not pass; tested by identity of the shared storage.
+	static const Array &get_shared_empty_array();
+	static bool is_shared_empty_array(const Array &p_array);
+
+	// The record of a registered class, or null. Caller holds the lock.
+	static ClassRecord *_get_class_record(const StringName &p_class);
+
+	// ---- method binding (defined in class_db.cpp, "Methods") ----
+
+	// Files a binder under its instance class with its name, argument names,
+	// trailing defaults and flags; refuses (destroying the binder, null) an
+	// unknown class, a name the class or an ancestor already binds (unless
+	// p_compatibility), or more names or defaults than the method has arguments.
+	static MethodBind *bind_methodfi(uint32_t p_flags, MethodBind *p_bind, bool p_compatibility, const MethodDefinition &p_definition, const Variant **p_defs, int p_defcount);
+	// Files a variadic binder (no lock of its own; the caller holds the write lock).
+	static MethodBind *_bind_vararg_method(MethodBind *p_bind, const StringName &p_name, const Vector<Variant> &p_default_args, bool p_compatibility);
+	// Files a binder made outside the templates (extension methods) under p_class.
+	static void _bind_method_custom(const StringName &p_class, MethodBind *p_bind, bool p_compatibility);
+	static void bind_custom_method(const StringName &p_class, MethodBind *p_bind) { _bind_method_custom(p_class, p_bind, false); }
+	static void bind_custom_compatibility_method(const StringName &p_class, MethodBind *p_bind) { _bind_method_custom(p_class, p_bind, true); }
+	static void add_compatibility_bind(ClassRecord *p_record, MethodBind *p_bind);
+
+	// `ClassDB::bind_method(D_METHOD("set_size", "size"), &Control::set_size, DEFVAL(Vector2()))`.
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_method(const MethodDefinition &p_definition, M p_method, VarArgs... p_defaults) {
+		Variant args[sizeof...(p_defaults) + 1] = { Variant(p_defaults)..., Variant() };
+		const Variant *argptrs[sizeof...(p_defaults) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_defaults); i++) {
+			argptrs[i] = &args[i];
+		}
+		return bind_methodfi(METHOD_FLAGS_DEFAULT, make_method_bind(p_method), false, p_definition, sizeof...(p_defaults) == 0 ? nullptr : argptrs, int(sizeof...(p_defaults)));
+	}
+
+	// Keeps an older signature callable under a name the class already binds.
+	template <typename M, typename... VarArgs>
+	static MethodBind *bind_compatibility_method(const MethodDefinition &p_definition, M p_method, VarArgs... p_defaults) {
+		Variant args[sizeof...(p_defaults) + 1] = { Variant(p_defaults)..., Variant() };
+		const Variant *argptrs[sizeof...(p_defaults) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_defaults); i++) {
+			argptrs[i] = &args[i];
+		}
+		return bind_methodfi(METHOD_FLAGS_DEFAULT, make_method_bind(p_method), true, p_definition, sizeof...(p_defaults) == 0 ? nullptr : argptrs, int(sizeof...(p_defaults)));
+	}
+
+	// A function without an object, filed under p_class.
+	template <typename F, typename... VarArgs>
+	static MethodBind *bind_static_method(const StringName &p_class, const MethodDefinition &p_definition, F p_function, VarArgs... p_defaults) {
+		Variant args[sizeof...(p_defaults) + 1] = { Variant(p_defaults)..., Variant() };
+		const Variant *argptrs[sizeof...(p_defaults) + 1];
+		for (uint32_t i = 0; i < sizeof...(p_defaults); i++) {
+			argptrs[i] = &args[i];
+		}
+		return bind_methodfi(METHOD_FLAGS_DEFAULT, make_static_method_bind_unfiled(p_class, p_function), false, p_definition, sizeof...(p_defaults) == 0 ? nullptr : argptrs, int(sizeof...(p_defaults)));
+	}
+
+	// A method taking any number of arguments, described by p_info (its name
+	// is taken from p_name).
+	template <typename M>
+	static MethodBind *bind_vararg_method(uint32_t p_flags, const StringName &p_name, M p_method, const MethodInfo &p_info = MethodInfo(), const Vector<Variant> &p_default_args = Vector<Variant>(), bool p_return_nil_is_variant = true) {
+		Lock lock(Lock::STATE_WRITE);
+		MethodInfo info = p_info;
+		info.name = p_name;
+		MethodBind *bind = create_vararg_method_bind(p_method, info, p_return_nil_is_variant);
+		if (p_flags != METHOD_FLAGS_DEFAULT) {
+			bind->set_hint_flags(p_flags);
+		}
+		return _bind_vararg_method(bind, p_name, p_default_args, false);
+	}
+
+	// The first binder filed under the name in the class or its nearest ancestor.
+	static MethodBind *get_method(const StringName &p_class, const StringName &p_name);
+	// The binder whose signature hash is p_hash, ordinary binds before
+	// compatibility binds, class before ancestors. The flags are only set to true.
+	static MethodBind *find_method_by_hash(const StringName &p_class, const StringName &p_name, uint32_t p_hash, bool *r_exists = nullptr, bool *r_compatibility_match = nullptr);
+	static bool has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false);
+	static int get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid = nullptr, bool p_no_inheritance = false);
+	static bool find_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info = nullptr, bool p_no_inheritance = false);
+	static void get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false, bool p_exclude_from_properties = false);
+	static void set_method_flags(const StringName &p_class, const StringName &p_method, int p_flags);
+	static void set_method_error_return_values(const StringName &p_class, const StringName &p_method, const Vector<Error> &p_values);
+	static Vector<Error> get_method_error_return_values(const StringName &p_class, const StringName &p_method);
+	// Records a method name as a property setter or getter of p_class.
+	static void add_accessor_method(const StringName &p_class, const StringName &p_method);
+	// The description of a bound method: name, id, arguments, result, flags, defaults.
+	static MethodInfo method_info_from_bind(const MethodBind *p_bind);
+
+	// ---- overridable virtual methods ----
+
+	static void add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
+	static void add_virtual_compatibility_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);
+	static void get_virtual_methods(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false);
+	// The hashes kept for the first class along the chain that has the name.
+	static Vector<uint32_t> get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name);
+	static Vector<uint32_t> get_method_compatibility_hashes(const StringName &p_class, const StringName &p_name);
+
+	// Empties the tables and frees every lazily created type record.
+	static void cleanup();
+};

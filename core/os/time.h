@@ -1,0 +1,85 @@
+#pragma once
+
+// Time: the script-facing date and time service. Converts between Unix time
+// (signed seconds since 1970-01-01 00:00:00 UTC), date-time dictionaries and
+// ISO 8601 text on the proleptic Gregorian calendar with astronomical year
+// numbering (year 0 exists and is a leap year), and forwards the system
+// clock, time zone and tick counters of the OS layer. Stateless apart from
+// being the singleton.
+
+#include "core/object/object.h"
+#include "core/typedefs.h"
+
+#include <cstdint>
+
+class Dictionary;
+class String;
+
+class Time : public Object {
+	ZVCLASS(Time, Object);
+
+	static Time *singleton;
+
+public:
+	enum Month : uint8_t {
+		MONTH_JANUARY = 1,
+		MONTH_FEBRUARY,
+		MONTH_MARCH,
+		MONTH_APRIL,
+		MONTH_MAY,
+		MONTH_JUNE,
+		MONTH_JULY,
+		MONTH_AUGUST,
+		MONTH_SEPTEMBER,
+		MONTH_OCTOBER,
+		MONTH_NOVEMBER,
+		MONTH_DECEMBER,
+	};
+
+	enum Weekday : uint8_t {
+		WEEKDAY_SUNDAY,
+		WEEKDAY_MONDAY,
+		WEEKDAY_TUESDAY,
+		WEEKDAY_WEDNESDAY,
+		WEEKDAY_THURSDAY,
+		WEEKDAY_FRIDAY,
+		WEEKDAY_SATURDAY,
+	};
+
+	static Time *get_singleton();
+
+	// Unix time to fields. Exact for every representable day, negative years included.
+	Dictionary get_datetime_dict_from_unix_time(int64_t p_unix_time_val) const;
+	Dictionary get_date_dict_from_unix_time(int64_t p_unix_time_val) const;
+	Dictionary get_time_dict_from_unix_time(int64_t p_unix_time_val) const;
+	String get_datetime_string_from_unix_time(int64_t p_unix_time_val, bool p_use_space = false) const;
+	String get_date_string_from_unix_time(int64_t p_unix_time_val) const;
+	String get_time_string_from_unix_time(int64_t p_unix_time_val) const;
+
+	// Parses without validating; an empty dictionary when the text is malformed.
+	Dictionary get_datetime_dict_from_datetime_string(const String &p_datetime, bool p_weekday) const;
+	// "" when the dictionary is empty or holds an out-of-range value.
+	String get_datetime_string_from_datetime_dict(const Dictionary &p_datetime, bool p_use_space) const;
+	// 0 when the dictionary is empty or holds an out-of-range value.
+	int64_t get_unix_time_from_datetime_dict(const Dictionary &p_datetime) const;
+	// -1 when the text is malformed, 0 when a value is out of range.
+	int64_t get_unix_time_from_datetime_string(const String &p_datetime) const;
+	// "+HH:MM" / "-HH:MM".
+	String get_offset_string_from_offset_minutes(int64_t p_offset_minutes) const;
+
+	// The system clock, local time unless p_utc.
+	Dictionary get_datetime_dict_from_system(bool p_utc = false) const;
+	Dictionary get_date_dict_from_system(bool p_utc = false) const;
+	Dictionary get_time_dict_from_system(bool p_utc = false) const;
+	String get_datetime_string_from_system(bool p_utc = false, bool p_use_space = false) const;
+	String get_date_string_from_system(bool p_utc = false) const;
+	String get_time_string_from_system(bool p_utc = false) const;
+	// "bias" (minutes added to UTC, daylight saving included) and "name".
+	Dictionary get_time_zone_from_system() const;
+	double get_unix_time_from_system() const;
+	uint64_t get_ticks_msec() const;
+	uint64_t get_ticks_usec() const;
+
+	Time();
+	~Time() override;
+};

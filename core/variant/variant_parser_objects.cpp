@@ -1,0 +1,308 @@
+// The value forms of the text syntax that reach beyond plain data: objects
+// by class name, resource references and typed containers.
+
+#include "core/variant/variant_parser.h"
+
+#include "core/error/error_macros.h"
+#include "core/object/class_db.h"
+#include "core/object/object.h"
+
+Error VariantParser::_parse_object(Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str) {
+	(void)r_value;
+	Token token;
+	get_token(p_stream, token, r_line, r_err_str);
+	if (token.type != TOKEN_PARENTHESIS_OPEN) {
+		r_err_str = "Expected '('";
+		return ERR_PARSE_ERROR;
+	}
+	get_token(p_stream, token, r_line, r_err_str);
+	if (token.type != TOKEN_IDENTIFIER) {
+		r_err_str = "Expected identifier with type of object";
+		return ERR_PARSE_ERROR;
+	}
+	const String type = token.value;
+	get_token(p_stream, token, r_line, r_err_str);
+	if (token.type != TOKEN_COMMA) {
+		r_err_str = "Expected ',' after object type";
+		return ERR_PARSE_ERROR;
+	}
+
+	// Creating an object by class name, and setting its properties, come
+	// with the class database's instancing; until then no class can be made.
+	r_err_str = vformat("Can't instantiate Object() of type '%s'", type);
+	return ERR_PARSE_ERROR;
+}
+
+Error VariantParser::_parse_resource(const String &p_id, Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser) {
+	get_token(p_stream, r_token, r_line, r_err_str);
+	if (r_token.type != TOKEN_PARENTHESIS_OPEN) {
+		r_err_str = "Expected '('";
+		return ERR_PARSE_ERROR;
+	}
+
+	ParseResourceFunc hook = nullptr;
+	if (p_res_parser) {
+		if (p_id == "Resource") {
+			hook = p_res_parser->resource_func;
+		} else if (p_id == "ExtResource") {
+			hook = p_res_parser->ext_resource_func;
+		} else {
+			hook = p_res_parser->sub_resource_func;
+		}
+	}
+
+	if (hook) {
+		Ref<RefCounted> res;
+		const Error err = hook(p_res_parser->userdata, p_stream, res, r_line, r_err_str);
+		if (err == OK) {
+			r_value = Variant(static_cast<const Object *>(res.ptr()));
+			return OK;
+		}
+		// A missing external file still gives a value: the caller keeps
+		// reading and reports the dependency itself.
+		if (p_id == "ExtResource" && (err == ERR_FILE_NOT_FOUND || err == ERR_FILE_CANT_OPEN || err == ERR_CANT_OPEN)) {
+			r_value = Variant(static_cast<const Object *>(res.ptr()));
+			return OK;
+		}
+		return err;
+	}
+
+	get_token(p_stream, r_token, r_line, r_err_str);
+	if (r_token.type != TOKEN_STRING) {
+		r_err_str = "Expected string as argument for Resource()";
+		return ERR_PARSE_ERROR;
+	}
+	String uid_text;
+	String path;
+	auto take = [&](const String &p_text) -> bool {
+		if (p_text.begins_with("uid://")) {
+			if (!uid_text.is_empty()) {
+				r_err_str = "Two uid:// paths in one Resource reference";
+				return false;
+			}
+			uid_text = p_text;
+		} else {
+			if (!path.is_empty()) {
+				r_err_str = "Two non-uid paths in one Resource reference";
+				return false;
+			}
+			path = p_text;
+		}
+		return true;
+	};
+	if (!take(r_token.value)) {
+		return ERR_PARSE_ERROR;
+	}
+	get_token(p_stream, r_token, r_line, r_err_str);
+	if (r_token.type == TOKEN_COMMA) {
+		get_token(p_stream, r_token, r_line, r_err_str);
+		if (r_token.type != TOKEN_STRING) {
+			r_err_str = "Expected string in Resource reference";
+			return ERR_PARSE_ERROR;
+		}
+		if (!take(r_token.value)) {
+			return ERR_PARSE_ERROR;
+		}
+		get_token(p_stream, r_token, r_line, r_err_str);
+	}
+
+	// Loading by identifier or path needs the resource loader and the unique
+	// identifier registry; without them nothing loads.
+	Ref<RefCounted> res;
+	if (res.is_null()) {
+		r_err_str = "Can't load resource at path: " + path + " with uid: " + uid_text;
+		return ERR_PARSE_ERROR;
+	}
+	if (r_token.type != TOKEN_PARENTHESIS_CLOSE) {
+		r_err_str = "Expected ')'";
+		return ERR_PARSE_ERROR;
+	}
+	r_value = Variant(static_cast<const Object *>(res.ptr()));
+	return OK;
+}
+
+// Built-in type names to type numbers for typed container headers, built
+// once (thread-safe static initialisation) and only read afterwards.
+static const HashMap<String, Variant::Type> &_builtin_type_names() {
+	static const HashMap<String, Variant::Type> names = []() {
+		HashMap<String, Variant::Type> table;
+		for (int i = 1; i < Variant::VARIANT_MAX; i++) {
+			table[Variant::get_type_name(Variant::Type(i))] = Variant::Type(i);
+		}
+		return table;
+	}();
+	return names;
+}
+
+Error VariantParser::_parse_container_type(Token &r_token, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser, TokenType p_separator, uint32_t &r_type, StringName &r_class_name, Variant &r_script, bool &r_separator_read) {
+	r_type = Variant::NIL;
+	r_class_name = StringName();
+	r_script = Variant();
+	r_separator_read = false;
+
+	const String id = r_token.value;
+	const Variant::Type *builtin = _builtin_type_names().getptr(id);
+	if (builtin) {
+		r_type = *builtin;
+		return OK;
+	}
+
+	if (id == "Resource" || id == "SubResource" || id == "ExtResource") {
+		Variant resource;
+		const Error err = parse_value(r_token, resource, p_stream, r_line, r_err_str, p_res_parser);
+		if (err == OK) {
+			// A script would type the container by its instance base type;
+			// scripts come with the scripting layer, so the value leaves it
+			// untyped for now.
+			return OK;
+		}
+		// A bare "Resource" names the class: the separator after it stopped
+		// the reference form and counts as read.
+		if (err == ERR_PARSE_ERROR && id == "Resource" && r_err_str == "Expected '('" && r_token.type == p_separator) {
+			r_type = Variant::OBJECT;
+			r_class_name = "Resource";
+			r_err_str = String();
+			r_separator_read = true;
+			return OK;
+		}
+		return err;
+	}
+
+	if (ClassDB::class_exists(id)) {
+		r_type = Variant::OBJECT;
+		r_class_name = id;
+	}
+	// Anything else, "Variant" included, leaves the side untyped.
+	return OK;
+}
+
+Error VariantParser::_parse_typed_container(const String &p_id, Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser) {
+	get_token(p_stream, r_token, r_line, r_err_str);
+	if (r_token.type != TOKEN_BRACKET_OPEN) {
+		r_err_str = "Expected '['";
+		return ERR_PARSE_ERROR;
+	}
+
+	if (p_id == "Dictionary") {
+		uint32_t key_type = 0;
+		uint32_t value_type = 0;
+		StringName key_class;
+		StringName value_class;
+		Variant key_script;
+		Variant value_script;
+		bool separator_read = false;
+
+		get_token(p_stream, r_token, r_line, r_err_str);
+		if (r_token.type != TOKEN_IDENTIFIER) {
+			r_err_str = "Expected type identifier for key";
+			return ERR_PARSE_ERROR;
+		}
+		Error err = _parse_container_type(r_token, p_stream, r_line, r_err_str, p_res_parser, TOKEN_COMMA, key_type, key_class, key_script, separator_read);
+		if (err) {
+			return err;
+		}
+		if (!separator_read) {
+			get_token(p_stream, r_token, r_line, r_err_str);
+			if (r_token.type != TOKEN_COMMA) {
+				r_err_str = "Expected ',' after key type";
+				return ERR_PARSE_ERROR;
+			}
+		}
+
+		get_token(p_stream, r_token, r_line, r_err_str);
+		if (r_token.type != TOKEN_IDENTIFIER) {
+			r_err_str = "Expected type identifier for value";
+			return ERR_PARSE_ERROR;
+		}
+		err = _parse_container_type(r_token, p_stream, r_line, r_err_str, p_res_parser, TOKEN_BRACKET_CLOSE, value_type, value_class, value_script, separator_read);
+		if (err) {
+			return err;
+		}
+		if (!separator_read) {
+			get_token(p_stream, r_token, r_line, r_err_str);
+			if (r_token.type != TOKEN_BRACKET_CLOSE) {
+				r_err_str = "Expected ']'";
+				return ERR_PARSE_ERROR;
+			}
+		}
+
+		Dictionary dict;
+		if (key_type != Variant::NIL || value_type != Variant::NIL) {
+			dict.set_typed(key_type, key_class, key_script, value_type, value_class, value_script);
+		}
+
+		get_token(p_stream, r_token, r_line, r_err_str);
+		if (r_token.type != TOKEN_PARENTHESIS_OPEN) {
+			r_err_str = "Expected '('";
+			return ERR_PARSE_ERROR;
+		}
+		get_token(p_stream, r_token, r_line, r_err_str);
+		if (r_token.type != TOKEN_BRACE_OPEN) {
+			r_err_str = "Expected '{'";
+			return ERR_PARSE_ERROR;
+		}
+		Dictionary values;
+		err = _parse_dictionary_items(values, p_stream, r_line, r_err_str, p_res_parser);
+		if (err) {
+			return err;
+		}
+		get_token(p_stream, r_token, r_line, r_err_str);
+		if (r_token.type != TOKEN_PARENTHESIS_CLOSE) {
+			r_err_str = "Expected ')'";
+			return ERR_PARSE_ERROR;
+		}
+		dict.assign(values);
+		r_value = dict;
+		return OK;
+	}
+
+	uint32_t element_type = 0;
+	StringName element_class;
+	Variant element_script;
+	bool separator_read = false;
+	get_token(p_stream, r_token, r_line, r_err_str);
+	if (r_token.type != TOKEN_IDENTIFIER) {
+		r_err_str = "Expected type identifier";
+		return ERR_PARSE_ERROR;
+	}
+	Error err = _parse_container_type(r_token, p_stream, r_line, r_err_str, p_res_parser, TOKEN_BRACKET_CLOSE, element_type, element_class, element_script, separator_read);
+	if (err) {
+		return err;
+	}
+	if (!separator_read) {
+		get_token(p_stream, r_token, r_line, r_err_str);
+		if (r_token.type != TOKEN_BRACKET_CLOSE) {
+			r_err_str = "Expected ']'";
+			return ERR_PARSE_ERROR;
+		}
+	}
+
+	Array array;
+	if (element_type != Variant::NIL) {
+		array.set_typed(element_type, element_class, element_script);
+	}
+
+	get_token(p_stream, r_token, r_line, r_err_str);
+	if (r_token.type != TOKEN_PARENTHESIS_OPEN) {
+		r_err_str = "Expected '('";
+		return ERR_PARSE_ERROR;
+	}
+	get_token(p_stream, r_token, r_line, r_err_str);
+	if (r_token.type != TOKEN_BRACKET_OPEN) {
+		r_err_str = "Expected '['";
+		return ERR_PARSE_ERROR;
+	}
+	Array values;
+	err = _parse_array_items(values, p_stream, r_line, r_err_str, p_res_parser);
+	if (err) {
+		return err;
+	}
+	get_token(p_stream, r_token, r_line, r_err_str);
+	if (r_token.type != TOKEN_PARENTHESIS_CLOSE) {
+		r_err_str = "Expected ')'";
+		return ERR_PARSE_ERROR;
+	}
+	array.assign(values);
+	r_value = array;
+	return OK;
+}

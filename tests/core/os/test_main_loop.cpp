@@ -1,0 +1,140 @@
+#include "core/os/main_loop.h"
+
+#include "core/os/memory.h"
+#include "core/string/ustring.h"
+
+#include "core/object/object_test_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string text_of(const String &p_string) {
+	return std::string(p_string.utf8().get_data());
+}
+
+// A main loop as the scene tree is one: it overrides the hooks natively,
+// logs every call and asks to quit on a chosen frame or step.
+class LoggingMainLoop : public MainLoop {
+	ZVCLASS(LoggingMainLoop, MainLoop);
+
+public:
+	std::vector<std::string> log;
+	int quit_on_process = -1;
+	int quit_on_physics = -1;
+	int processes = 0;
+	int physics_steps = 0;
+
+	void initialize() override { log.push_back("initialize"); }
+	void before_physics_step() override { log.push_back("before"); }
+	bool physics_process(double p_time) override {
+		log.push_back("physics " + std::to_string(p_time));
+		return physics_steps++ == quit_on_physics;
+	}
+	void after_physics_step() override { log.push_back("after"); }
+	bool process(double p_time) override {
+		log.push_back("process " + std::to_string(p_time));
+		return processes++ == quit_on_process;
+	}
+	void finalize() override { log.push_back("finalize"); }
+
+protected:
+	void _notification(int p_what) { log.push_back("notification " + std::to_string(p_what)); }
+};
+
+// Drives a main loop as the main routine does: initialise, then frames of
+// p_steps fixed steps and one process each, until a true result; then finalise.
+void drive(MainLoop *p_loop, int p_steps, int p_max_frames) {
+	p_loop->initialize();
+	bool quit = false;
+	for (int frame = 0; frame < p_max_frames && !quit; frame++) {
+		for (int step = 0; step < p_steps && !quit; step++) {
+			p_loop->before_physics_step();
+			quit = p_loop->physics_process(0.5);
+			p_loop->after_physics_step();
+		}
+		if (!quit) {
+			quit = p_loop->process(0.25);
+		}
+	}
+	p_loop->finalize();
+}
+
+class MainLoopTest : public ObjectModelTest {};
+
+TEST_F(MainLoopTest, PlainMainLoopNeverAsksToQuit) {
+	MainLoop *loop = memnew(MainLoop);
+	EXPECT_EQ(text_of(loop->get_class()), "MainLoop");
+	EXPECT_TRUE(loop->is_class("Object"));
+
+	loop->initialize();
+	for (double delta : { 0.0, 1.0 / 60.0, -1.0, 1e9 }) {
+		loop->before_physics_step();
+		EXPECT_FALSE(loop->physics_process(delta));
+		loop->after_physics_step();
+		EXPECT_FALSE(loop->process(delta));
+	}
+	loop->finalize();
+	memdelete(loop);
+}
+
+TEST_F(MainLoopTest, OverridesAreReachedThroughTheBaseAndEndTheLoop) {
+	LoggingMainLoop *loop = memnew(LoggingMainLoop);
+	loop->log.clear(); // Construction's own notification.
+	loop->quit_on_process = 1;
+	drive(loop, 2, 10);
+	const std::vector<std::string> expected = {
+		"initialize",
+		"before", "physics 0.500000", "after", "before", "physics 0.500000", "after", "process 0.250000",
+		"before", "physics 0.500000", "after", "before", "physics 0.500000", "after", "process 0.250000",
+		"finalize"
+	};
+	EXPECT_EQ(loop->log, expected);
+
+	// A true physics result ends the loop before the frame's process.
+	loop->log.clear();
+	loop->quit_on_process = -1;
+	loop->physics_steps = 0;
+	loop->quit_on_physics = 0;
+	drive(loop, 3, 10);
+	EXPECT_EQ(loop->log, (std::vector<std::string>{ "initialize", "before", "physics 0.500000", "after", "finalize" }));
+	memdelete(loop);
+}
+
+TEST_F(MainLoopTest, ApplicationNotificationsReachTheMainLoop) {
+	struct Case {
+		int value;
+		int expected;
+	};
+	// The platform layer sends these numbers; they must not move.
+	const Case cases[] = {
+		{ MainLoop::NOTIFICATION_OS_MEMORY_WARNING, 2009 },
+		{ MainLoop::NOTIFICATION_TRANSLATION_CHANGED, 2010 },
+		{ MainLoop::NOTIFICATION_WM_ABOUT, 2011 },
+		{ MainLoop::NOTIFICATION_CRASH, 2012 },
+		{ MainLoop::NOTIFICATION_OS_IME_UPDATE, 2013 },
+		{ MainLoop::NOTIFICATION_APPLICATION_RESUMED, 2014 },
+		{ MainLoop::NOTIFICATION_APPLICATION_PAUSED, 2015 },
+		{ MainLoop::NOTIFICATION_APPLICATION_FOCUS_IN, 2016 },
+		{ MainLoop::NOTIFICATION_APPLICATION_FOCUS_OUT, 2017 },
+		{ MainLoop::NOTIFICATION_TEXT_SERVER_CHANGED, 2018 },
+		{ MainLoop::NOTIFICATION_APPLICATION_PIP_MODE_ENTERED, 2019 },
+		{ MainLoop::NOTIFICATION_APPLICATION_PIP_MODE_EXITED, 2020 },
+	};
+	LoggingMainLoop *loop = memnew(LoggingMainLoop);
+	loop->log.clear();
+	for (const Case &c : cases) {
+		EXPECT_EQ(c.value, c.expected);
+		loop->notification(c.value);
+	}
+	ASSERT_EQ(loop->log.size(), std::size(cases));
+	EXPECT_EQ(loop->log.front(), "notification 2009");
+	EXPECT_EQ(loop->log.back(), "notification 2020");
+	memdelete(loop);
+}
+
+} // namespace
