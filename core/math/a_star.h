@@ -9,17 +9,20 @@
 // search against its own cost hooks.
 //
 // The cost hooks (_estimate_cost, _compute_cost, _filter_neighbor) are C++
-// virtuals here; subclasses override them to steer the search.
+// virtuals here; subclasses override them to steer the search. Both classes
+// are registered for scripts with the same method list.
 
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
+#include "core/object/ref_counted.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/vector.h"
 
 class AStar2D;
 
-class AStar3D {
+class AStar3D : public RefCounted {
+	ZVCLASS(AStar3D, RefCounted);
 	friend class AStar2D;
 
 	// One graph node, owned by the point map.
@@ -103,6 +106,14 @@ class AStar3D {
 	bool _find_path_with(Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path, const THooks &p_hooks);
 	bool _find_path(Point *p_begin_point, Point *p_end_point, bool p_allow_partial_path);
 
+	// Older two-argument path queries, kept callable by scripts.
+	Vector<Vector3> _get_point_path_bind_compat(int64_t p_from_id, int64_t p_to_id);
+	Vector<int64_t> _get_id_path_bind_compat(int64_t p_from_id, int64_t p_to_id);
+
+protected:
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
+
 public:
 	// An id no point uses, searching upwards from the last removed id. Not reserved.
 	int64_t get_available_point_id() const;
@@ -156,13 +167,22 @@ public:
 	AStar3D() = default;
 	AStar3D(const AStar3D &) = delete;
 	AStar3D &operator=(const AStar3D &) = delete;
-	virtual ~AStar3D();
+	~AStar3D() override;
 };
 
-class AStar2D {
+class AStar2D : public RefCounted {
+	ZVCLASS(AStar2D, RefCounted);
+
 	AStar3D graph;
 
 	bool _find_path(AStar3D::Point *p_begin_point, AStar3D::Point *p_end_point, bool p_allow_partial_path);
+
+	Vector<Vector2> _get_point_path_bind_compat(int64_t p_from_id, int64_t p_to_id);
+	Vector<int64_t> _get_id_path_bind_compat(int64_t p_from_id, int64_t p_to_id);
+
+protected:
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
 
 public:
 	int64_t get_available_point_id() const;
@@ -207,5 +227,5 @@ public:
 	AStar2D() = default;
 	AStar2D(const AStar2D &) = delete;
 	AStar2D &operator=(const AStar2D &) = delete;
-	virtual ~AStar2D() = default;
+	~AStar2D() override = default;
 };

@@ -12,12 +12,18 @@
 #include "core/math/rect2i.h"
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
+#include "core/object/ref_counted.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/vector.h"
 
+class Dictionary;
 class String;
+template <typename T>
+class TypedArray;
 
-class AStarGrid2D {
+class AStarGrid2D : public RefCounted {
+	ZVCLASS(AStarGrid2D, RefCounted);
+
 public:
 	enum Heuristic : int32_t {
 		HEURISTIC_EUCLIDEAN,
@@ -111,6 +117,16 @@ private:
 	// Returns whether the goal was reached; leaves best_partial_point behind.
 	bool _find_path(GridPoint *p_begin, GridPoint *p_goal, bool p_allow_partial_path);
 
+	// Script forms of the path queries: typed arrays, and the older
+	// two-argument signatures.
+	TypedArray<Vector2i> _get_id_path_bind(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path);
+	TypedArray<Vector2i> _get_id_path_bind_compat(const Vector2i &p_from_id, const Vector2i &p_to_id);
+	Vector<Vector2> _get_point_path_bind_compat(const Vector2i &p_from_id, const Vector2i &p_to_id);
+
+protected:
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
+
 public:
 	// The built-in heuristic p_heuristic applied to two cell ids.
 	static float compute_heuristic(Heuristic p_heuristic, const Vector2i &p_a, const Vector2i &p_b);
@@ -169,6 +185,9 @@ public:
 	// The fills touch only the part of p_region inside the grid's region.
 	void fill_solid_region(const Rect2i &p_region, bool p_solid = true);
 	void fill_weight_scale_region(const Rect2i &p_region, float p_weight_scale);
+	// One dictionary per point of p_region inside the grid, rows in increasing
+	// y: "id", "position", "solid", "weight_scale".
+	TypedArray<Dictionary> get_point_data_in_region(const Rect2i &p_region) const;
 
 	// Empty when the goal cannot be reached, unless a partial path is allowed.
 	Vector<Vector2i> get_id_path(const Vector2i &p_from_id, const Vector2i &p_to_id, bool p_allow_partial_path = false);
@@ -177,5 +196,5 @@ public:
 	AStarGrid2D() = default;
 	AStarGrid2D(const AStarGrid2D &) = delete;
 	AStarGrid2D &operator=(const AStarGrid2D &) = delete;
-	virtual ~AStarGrid2D() = default;
+	~AStarGrid2D() override = default;
 };

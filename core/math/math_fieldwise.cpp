@@ -15,7 +15,9 @@
 #include "core/math/vector3i.h"
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
+#include "core/error/error_macros.h"
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
 #include <cstddef>
 
@@ -107,4 +109,35 @@ Transform3D fieldwise_assign(const Transform3D &p_target, const Transform3D &p_s
 
 Projection fieldwise_assign(const Projection &p_target, const Projection &p_source, const String &p_field) {
 	return assign_named(p_target, p_source, p_field, NAMES_PROJECTION, [](Projection &p, int i) -> float & { return p.columns[i / 4][i % 4]; });
+}
+
+Variant fieldwise_assign(const Variant &p_target, const Variant &p_source, const String &p_field) {
+	ERR_FAIL_COND_V(p_target.get_type() != p_source.get_type(), p_target);
+
+#define FIELDWISE_CASE(m_type, m_enum) \
+	case Variant::m_enum:              \
+		return Variant(fieldwise_assign(p_target.operator m_type(), p_source.operator m_type(), p_field));
+
+	switch (p_target.get_type()) {
+		FIELDWISE_CASE(Vector2, VECTOR2)
+		FIELDWISE_CASE(Vector2i, VECTOR2I)
+		FIELDWISE_CASE(Rect2, RECT2)
+		FIELDWISE_CASE(Rect2i, RECT2I)
+		FIELDWISE_CASE(Vector3, VECTOR3)
+		FIELDWISE_CASE(Vector3i, VECTOR3I)
+		FIELDWISE_CASE(Transform2D, TRANSFORM2D)
+		FIELDWISE_CASE(Vector4, VECTOR4)
+		FIELDWISE_CASE(Vector4i, VECTOR4I)
+		FIELDWISE_CASE(Plane, PLANE)
+		FIELDWISE_CASE(Quaternion, QUATERNION)
+		FIELDWISE_CASE(::AABB, AABB)
+		FIELDWISE_CASE(Basis, BASIS)
+		FIELDWISE_CASE(Transform3D, TRANSFORM3D)
+		FIELDWISE_CASE(Projection, PROJECTION)
+		default:
+			break;
+	}
+#undef FIELDWISE_CASE
+
+	ERR_FAIL_V(p_target);
 }

@@ -8,6 +8,7 @@
 // silently.
 
 class String;
+class Variant;
 struct AABB;
 struct Basis;
 struct Plane;
@@ -51,3 +52,8 @@ Transform3D fieldwise_assign(const Transform3D &p_target, const Transform3D &p_s
 // Column letter then component letter, column by column: "xx" .. "xw",
 // "yx" .. "yw", "zx" .. "zw"; the fourth column is "xo", "yo", "zo", "wo".
 Projection fieldwise_assign(const Projection &p_target, const Projection &p_source, const String &p_field);
+
+// The form the inspector calls: both values of one math type, the result a
+// new value of that type. Different types, or a type without named fields,
+// are reported and give p_target back.
+Variant fieldwise_assign(const Variant &p_target, const Variant &p_source, const String &p_field);

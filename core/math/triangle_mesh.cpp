@@ -3,8 +3,11 @@
 #include "core/error/error_macros.h"
 #include "core/math/face3.h"
 #include "core/math/plane.h"
+#include "core/object/class_db.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/sort_array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 
 namespace {
 
@@ -335,4 +338,65 @@ void TriangleMesh::get_indices(Vector<int32_t> &r_indices) const {
 		w[i * 3 + 1] = tris[i].indices[1];
 		w[i * 3 + 2] = tris[i].indices[2];
 	}
+}
+
+bool TriangleMesh::create_from_faces(const Vector<Vector3> &p_faces) {
+	create(p_faces);
+	return valid;
+}
+
+Vector<Vector3> TriangleMesh::get_faces() const {
+	Vector<Vector3> faces;
+	if (!valid) {
+		return faces;
+	}
+	faces.resize(triangles.size() * 3);
+	Vector3 *w = faces.ptrw();
+	const Triangle *tris = triangles.ptr();
+	const Vector3 *verts = vertices.ptr();
+	for (int64_t i = 0; i < triangles.size(); i++) {
+		w[i * 3 + 0] = verts[tris[i].indices[0]];
+		w[i * 3 + 1] = verts[tris[i].indices[1]];
+		w[i * 3 + 2] = verts[tris[i].indices[2]];
+	}
+	return faces;
+}
+
+namespace {
+
+Dictionary hit_record(const Vector3 &p_point, const Vector3 &p_normal, int32_t p_face_index) {
+	Dictionary result;
+	result["position"] = p_point;
+	result["normal"] = p_normal;
+	result["face_index"] = p_face_index;
+	return result;
+}
+
+} // namespace
+
+Dictionary TriangleMesh::_intersect_segment_bind(const Vector3 &p_begin, const Vector3 &p_end) const {
+	Vector3 point;
+	Vector3 normal;
+	int32_t face_index = -1;
+	if (!intersect_segment(p_begin, p_end, point, normal, nullptr, &face_index)) {
+		return Dictionary();
+	}
+	return hit_record(point, normal, face_index);
+}
+
+Dictionary TriangleMesh::_intersect_ray_bind(const Vector3 &p_begin, const Vector3 &p_dir) const {
+	Vector3 point;
+	Vector3 normal;
+	int32_t face_index = -1;
+	if (!intersect_ray(p_begin, p_dir, point, normal, nullptr, &face_index)) {
+		return Dictionary();
+	}
+	return hit_record(point, normal, face_index);
+}
+
+void TriangleMesh::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("create_from_faces", "faces"), &TriangleMesh::create_from_faces);
+	ClassDB::bind_method(D_METHOD("get_faces"), &TriangleMesh::get_faces);
+	ClassDB::bind_method(D_METHOD("intersect_segment", "begin", "end"), &TriangleMesh::_intersect_segment_bind);
+	ClassDB::bind_method(D_METHOD("intersect_ray", "begin", "dir"), &TriangleMesh::_intersect_ray_bind);
 }

@@ -7,14 +7,18 @@
 
 #include "core/math/aabb.h"
 #include "core/math/vector3.h"
+#include "core/object/ref_counted.h"
 #include "core/templates/vector.h"
 
 #include <cstdint>
 
+class Dictionary;
 struct Face3;
 struct Plane;
 
-class TriangleMesh {
+class TriangleMesh : public RefCounted {
+	ZVCLASS(TriangleMesh, RefCounted);
+
 public:
 	struct Triangle {
 		// Unit normal of the clockwise plane of the input corners; zero when
@@ -44,6 +48,13 @@ private:
 
 	int32_t _build_bvh(int32_t *p_refs, int32_t p_from, int32_t p_count, int32_t p_depth, int32_t &r_next_index);
 
+	// Hit records for scripts: "position", "normal", "face_index"; empty on a miss.
+	Dictionary _intersect_segment_bind(const Vector3 &p_begin, const Vector3 &p_end) const;
+	Dictionary _intersect_ray_bind(const Vector3 &p_begin, const Vector3 &p_dir) const;
+
+protected:
+	static void _bind_methods();
+
 public:
 	// Three positions per triangle. p_surface_indices is empty or holds one
 	// entry per triangle. Corners are welded on a 0.0001 grid.
@@ -58,6 +69,11 @@ public:
 	// Whether the whole mesh, scaled by p_scale, lies inside the convex
 	// volume given by outward planes and its corner points.
 	bool inside_convex_shape(const Plane *p_planes, int p_plane_count, const Vector3 *p_points, int p_point_count, const Vector3 &p_scale) const;
+
+	// create() without surface indices, for scripts; returns is_valid().
+	bool create_from_faces(const Vector<Vector3> &p_faces);
+	// Three corner positions per triangle, in order; empty when not valid.
+	Vector<Vector3> get_faces() const;
 
 	Vector<Face3> get_face_list() const;
 	// Three indices into the vertex list per triangle; untouched when the

@@ -852,3 +852,499 @@ Vector<uint32_t> ClassDB::get_method_compatibility_hashes(const StringName &p_cl
 	}
 	return result;
 }
+
+// ---------------------------------------------------------------------------
+// Properties
+
+void ClassDB::add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int p_index) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, String("Cannot get class \"") + String(p_class) + "\".");
+
+	MethodBind *mb_set = nullptr;
+	if (!p_setter.is_empty()) {
+		// Through the ancestors too, so an inherited setter serves.
+		mb_set = get_method(p_class, p_setter);
+		ERR_FAIL_NULL_MSG(mb_set, String("Invalid setter '") + _class_method_text(p_class, p_setter) + "' for property '" + p_pinfo.name + "'.");
+		const int exp_args = p_index >= 0 ? 2 : 1;
+		ERR_FAIL_COND_MSG(mb_set->get_argument_count() != exp_args, String("Invalid function for setter '") + _class_method_text(p_class, p_setter) + "' for property '" + p_pinfo.name + "'.");
+	}
+
+	MethodBind *mb_get = nullptr;
+	if (!p_getter.is_empty()) {
+		mb_get = get_method(p_class, p_getter);
+		ERR_FAIL_NULL_MSG(mb_get, String("Invalid getter '") + _class_method_text(p_class, p_getter) + "' for property '" + p_pinfo.name + "'.");
+		const int exp_args = p_index >= 0 ? 1 : 0;
+		ERR_FAIL_COND_MSG(mb_get->get_argument_count() != exp_args, String("Invalid function for getter '") + _class_method_text(p_class, p_getter) + "' for property '" + p_pinfo.name + "'.");
+	}
+
+	ERR_FAIL_COND_MSG(type->property_setget.has(p_pinfo.name), String("Object '") + String(p_class) + "' already has property '" + p_pinfo.name + "'.");
+
+	const StringName property_name = p_pinfo.name;
+	type->property_list.push_back(p_pinfo);
+	type->property_map[property_name] = p_pinfo;
+
+	// Indexed and internal properties keep their accessors in method lists.
+	if (p_index == -1 && !(p_pinfo.usage & PROPERTY_USAGE_INTERNAL)) {
+		if (mb_get) {
+			type->accessor_methods.insert(p_getter);
+		}
+		if (mb_set) {
+			type->accessor_methods.insert(p_setter);
+		}
+	}
+
+	PropertySetGet psg;
+	psg.index = p_index;
+	psg.setter = p_setter;
+	psg.getter = p_getter;
+	psg.setter_bind = mb_set;
+	psg.getter_bind = mb_get;
+	psg.type = p_pinfo.type;
+	type->property_setget[property_name] = psg;
+}
+
+static String _group_hint_string(const String &p_prefix, int p_indent_depth) {
+	if (p_indent_depth > 0) {
+		return vformat("%s,%d", p_prefix, p_indent_depth);
+	}
+	return p_prefix;
+}
+
+void ClassDB::add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix, int p_indent_depth) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, String("Cannot get class \"") + String(p_class) + "\".");
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, _group_hint_string(p_prefix, p_indent_depth), PROPERTY_USAGE_GROUP));
+}
+
+void ClassDB::add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix, int p_indent_depth) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, String("Cannot get class \"") + String(p_class) + "\".");
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, _group_hint_string(p_prefix, p_indent_depth), PROPERTY_USAGE_SUBGROUP));
+}
+
+void ClassDB::add_property_array(const StringName &p_class, const StringName &p_path, const String &p_array_element_prefix) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, String("Cannot get class \"") + String(p_class) + "\".");
+	type->property_list.push_back(PropertyInfo(Variant::NIL, p_path, PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_EDITOR | PROPERTY_USAGE_ARRAY, StringName(p_array_element_prefix)));
+}
+
+void ClassDB::add_array_count_property(const StringName &p_class, const String &p_label, const StringName &p_count_property, const StringName &p_count_setter, const StringName &p_count_getter, const String &p_array_element_prefix, uint32_t p_count_usage) {
+	add_property(p_class, PropertyInfo(Variant::INT, p_count_property, PROPERTY_HINT_NONE, String(), p_count_usage | PROPERTY_USAGE_ARRAY, StringName(vformat("%s,%s", p_label, p_array_element_prefix))), p_count_setter, p_count_getter, -1);
+}
+
+void ClassDB::add_linked_property(const StringName &p_class, const String &p_property, const String &p_linked_property) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, String("Cannot get class \"") + String(p_class) + "\".");
+	ERR_FAIL_COND(!type->property_map.has(p_property));
+	ERR_FAIL_COND(!type->property_map.has(p_linked_property));
+
+	const StringName property = p_property;
+	if (!type->linked_properties.has(property)) {
+		type->linked_properties[property] = List<StringName>();
+	}
+	type->linked_properties[property].push_back(StringName(p_linked_property));
+}
+
+void ClassDB::get_linked_properties(const StringName &p_class, const StringName &p_property, List<StringName> *r_list, bool p_no_inheritance) {
+	for (ClassRecord *type = classes.getptr(p_class); type; type = type->parent_record) {
+		const List<StringName> *links = type->linked_properties.getptr(p_property);
+		if (links) {
+			for (const StringName &link : *links) {
+				r_list->push_back(link);
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+bool ClassDB::set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid) {
+	ERR_FAIL_NULL_V(p_object, false);
+	for (ClassRecord *type = classes.getptr(p_object->get_class_name()); type; type = type->parent_record) {
+		const PropertySetGet *psg = type->property_setget.getptr(p_property);
+		if (psg == nullptr) {
+			continue;
+		}
+		if (psg->setter.is_empty()) {
+			if (r_valid) {
+				*r_valid = false;
+			}
+			return true;
+		}
+
+		Variant index = psg->index;
+		const Variant *args[2] = { &index, &p_value };
+		const Variant **argptr = args;
+		int argcount = 2;
+		if (psg->index < 0) {
+			args[0] = &p_value;
+			argcount = 1;
+		}
+
+		Callable::CallError ce;
+		if (psg->setter_bind) {
+			psg->setter_bind->call(p_object, argptr, argcount, ce);
+		} else {
+			p_object->callp(psg->setter, argptr, argcount, ce);
+		}
+		if (r_valid) {
+			*r_valid = ce.error == Callable::CallError::CALL_OK;
+		}
+		return true;
+	}
+	return false;
+}
+
+bool ClassDB::get_property(Object *p_object, const StringName &p_property, Variant &r_value) {
+	ERR_FAIL_NULL_V(p_object, false);
+	for (ClassRecord *type = classes.getptr(p_object->get_class_name()); type; type = type->parent_record) {
+		const PropertySetGet *psg = type->property_setget.getptr(p_property);
+		if (psg) {
+			if (psg->getter.is_empty()) {
+				return true;
+			}
+			Callable::CallError ce;
+			if (psg->index >= 0) {
+				Variant index = psg->index;
+				const Variant *args[1] = { &index };
+				r_value = p_object->callp(psg->getter, args, 1, ce);
+				if (ce.error != Callable::CallError::CALL_OK) {
+					r_value = Variant();
+				}
+			} else if (psg->getter_bind) {
+				r_value = psg->getter_bind->call(p_object, nullptr, 0, ce);
+			} else {
+				r_value = p_object->callp(psg->getter, nullptr, 0, ce);
+				if (ce.error != Callable::CallError::CALL_OK) {
+					r_value = Variant();
+				}
+			}
+			return true;
+		}
+
+		const int64_t *constant = type->zvtype->get_constant_map(true).getptr(p_property);
+		if (constant) {
+			r_value = *constant;
+			return true;
+		}
+		if (type->method_map.has(p_property)) {
+			r_value = Callable(p_object, p_property);
+			return true;
+		}
+		if (type->zvtype->get_signal_map(true).has(p_property)) {
+			r_value = Signal(p_object, p_property);
+			return true;
+		}
+	}
+
+	if (p_property == StringName("free")) {
+		r_value = Callable(p_object, p_property);
+		return true;
+	}
+	return false;
+}
+
+bool ClassDB::has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance) {
+	for (ClassRecord *type = classes.getptr(p_class); type; type = type->parent_record) {
+		if (type->property_setget.has(p_property)) {
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+StringName ClassDB::get_property_setter(const StringName &p_class, const StringName &p_property) {
+	for (ClassRecord *type = classes.getptr(p_class); type; type = type->parent_record) {
+		const PropertySetGet *psg = type->property_setget.getptr(p_property);
+		if (psg) {
+			return psg->setter;
+		}
+	}
+	return StringName();
+}
+
+StringName ClassDB::get_property_getter(const StringName &p_class, const StringName &p_property) {
+	for (ClassRecord *type = classes.getptr(p_class); type; type = type->parent_record) {
+		const PropertySetGet *psg = type->property_setget.getptr(p_property);
+		if (psg) {
+			return psg->getter;
+		}
+	}
+	return StringName();
+}
+
+int ClassDB::get_property_index(const StringName &p_class, const StringName &p_property, bool *r_is_valid) {
+	for (ClassRecord *type = classes.getptr(p_class); type; type = type->parent_record) {
+		const PropertySetGet *psg = type->property_setget.getptr(p_property);
+		if (psg) {
+			if (r_is_valid) {
+				*r_is_valid = true;
+			}
+			return psg->index;
+		}
+	}
+	if (r_is_valid) {
+		*r_is_valid = false;
+	}
+	return -1;
+}
+
+Variant::Type ClassDB::get_property_type(const StringName &p_class, const StringName &p_property, bool *r_is_valid) {
+	for (ClassRecord *type = classes.getptr(p_class); type; type = type->parent_record) {
+		const PropertySetGet *psg = type->property_setget.getptr(p_property);
+		if (psg) {
+			if (r_is_valid) {
+				*r_is_valid = true;
+			}
+			return psg->type;
+		}
+	}
+	if (r_is_valid) {
+		*r_is_valid = false;
+	}
+	return Variant::NIL;
+}
+
+void ClassDB::get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance, const Object *p_validator) {
+	Lock lock(Lock::STATE_READ);
+	for (ClassRecord *type = classes.getptr(p_class); type; type = type->parent_record) {
+		for (const PropertyInfo &pi : type->property_list) {
+			if (p_validator) {
+				PropertyInfo validated = pi;
+				p_validator->validate_property(validated);
+				p_list->push_back(validated);
+			} else {
+				p_list->push_back(pi);
+			}
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+}
+
+bool ClassDB::find_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info, bool p_no_inheritance, const Object *p_validator) {
+	Lock lock(Lock::STATE_READ);
+	for (ClassRecord *type = classes.getptr(p_class); type; type = type->parent_record) {
+		const PropertyInfo *found = type->property_map.getptr(p_property);
+		if (found) {
+			PropertyInfo info = *found;
+			if (p_validator) {
+				p_validator->validate_property(info);
+			}
+			if (r_info) {
+				*r_info = info;
+			}
+			return true;
+		}
+		if (p_no_inheritance) {
+			break;
+		}
+	}
+	return false;
+}
+
+Variant ClassDB::class_get_default_property_value(const StringName &p_class, const StringName &p_property, bool *r_valid) {
+	HashMap<StringName, HashMap<StringName, Variant>> &values = _default_values();
+	if (!_is_default_values_cached(p_class)) {
+		if (!values.has(p_class)) {
+			values[p_class] = HashMap<StringName, Variant>();
+		}
+
+		// Engine singletons don't exist yet; an instance of the class is the only source.
+		Object *instance = nullptr;
+		{
+			Object *(*creation_func)(bool) = nullptr;
+			{
+				Lock lock(Lock::STATE_READ);
+				const ClassRecord *type = classes.getptr(p_class);
+				if (type && !type->disabled && !type->is_virtual && type->exposed) {
+					creation_func = type->creation_func;
+				}
+			}
+			if (creation_func) {
+				instance = creation_func(true);
+			}
+		}
+
+		if (instance) {
+			List<PropertyInfo> properties;
+			instance->get_property_list(&properties);
+			HashMap<StringName, Variant> &class_values = values[p_class];
+			for (const PropertyInfo &pi : properties) {
+				if (!(pi.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR))) {
+					continue;
+				}
+				const StringName name = pi.name;
+				if (!class_values.has(name)) {
+					class_values[name] = instance->get(name);
+				}
+			}
+			memdelete(instance);
+		}
+		_set_default_values_cached(p_class);
+	}
+
+	const HashMap<StringName, Variant> *class_values = values.getptr(p_class);
+	const Variant *value = class_values ? class_values->getptr(p_property) : nullptr;
+	if (value == nullptr) {
+		if (r_valid) {
+			*r_valid = false;
+		}
+		return Variant();
+	}
+	if (r_valid) {
+		*r_valid = true;
+	}
+	if (value->get_type() == Variant::OBJECT) {
+		const Object *object = value->get_validated_object();
+		if (object) {
+			WARN_PRINT(vformat("Instantiated %s used as default value for %s's \"%s\" property.", object->get_class(), p_class, p_property));
+		}
+	}
+	return *value;
+}
+
+// ---------------------------------------------------------------------------
+// Constants, enums, signals
+
+void ClassDB::bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, String("Cannot get class \"") + String(p_class) + "\".");
+	type->zvtype->bind_integer_constant(p_enum, p_name, p_constant, p_is_bitfield);
+}
+
+void ClassDB::get_integer_constant_list(const StringName &p_class, List<String> *p_constants, bool p_no_inheritance) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, String("Cannot get class \"") + String(p_class) + "\".");
+	for (const KeyValue<StringName, int64_t> &E : type->zvtype->get_constant_map(p_no_inheritance)) {
+		p_constants->push_back(E.key);
+	}
+}
+
+bool ClassDB::has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, false);
+	return type->zvtype->get_constant_map(p_no_inheritance).has(p_name);
+}
+
+int64_t ClassDB::get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	const int64_t *constant = type ? type->zvtype->get_constant_map(false).getptr(p_name) : nullptr;
+	if (p_success) {
+		*p_success = constant != nullptr;
+	}
+	return constant ? *constant : 0;
+}
+
+StringName ClassDB::get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, StringName());
+	const ZVType::Enum *found = type->zvtype->get_integer_constant_enum(p_name, p_no_inheritance);
+	return found ? found->name : StringName();
+}
+
+void ClassDB::get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	if (type == nullptr) {
+		return;
+	}
+	for (const KeyValue<StringName, const ZVType::Enum *> &E : type->zvtype->get_enum_map(p_no_inheritance)) {
+		p_enums->push_back(E.key);
+	}
+}
+
+void ClassDB::get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, String("Cannot get class \"") + String(p_class) + "\".");
+	const ZVType::Enum *const *found = type->zvtype->get_enum_map(p_no_inheritance).getptr(p_enum);
+	const ZVType::Enum *enum_info = found ? *found : nullptr;
+	ERR_FAIL_NULL(enum_info);
+	for (const KeyValue<StringName, int64_t> &E : enum_info->values) {
+		p_constants->push_back(E.key);
+	}
+}
+
+bool ClassDB::has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, false);
+	return type->zvtype->get_enum_map(p_no_inheritance).has(p_name);
+}
+
+bool ClassDB::is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_V(type, false);
+	const ZVType::Enum *const *found = type->zvtype->get_enum_map(p_no_inheritance).getptr(p_name);
+	return found && (*found)->is_bitfield;
+}
+
+void ClassDB::add_signal(const StringName &p_class, const MethodInfo &p_signal) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, String("Cannot get class \"") + String(p_class) + "\".");
+	type->zvtype->add_signal(p_signal);
+}
+
+bool ClassDB::has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	if (type == nullptr) {
+		return false;
+	}
+	return type->zvtype->get_signal_map(p_no_inheritance).has(p_signal);
+}
+
+bool ClassDB::get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	if (type == nullptr) {
+		return false;
+	}
+	const MethodInfo *const *found = type->zvtype->get_signal_map(false).getptr(p_signal);
+	if (found == nullptr) {
+		return false;
+	}
+	if (r_signal) {
+		*r_signal = **found;
+	}
+	return true;
+}
+
+void ClassDB::get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *type = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(type, String("Cannot get class \"") + String(p_class) + "\".");
+	for (const KeyValue<StringName, const MethodInfo *> &E : type->zvtype->get_signal_map(p_no_inheritance)) {
+		p_signals->push_back(*E.value);
+	}
+}
+
+bool ClassDB::append_class_ancestry(const StringName &p_class, Vector<StringName> &r_ancestry) {
+	Lock lock(Lock::STATE_READ);
+	const ClassRecord *type = classes.getptr(p_class);
+	if (type == nullptr) {
+		return false;
+	}
+	for (const StringName &name : type->zvtype->get_name_hierarchy()) {
+		r_ancestry.push_back(name);
+	}
+	return true;
+}

@@ -28,6 +28,41 @@ class ZVType;
 // A default argument value in a bind_method call.
 #define DEFVAL(m_defval) (m_defval)
 
+// Declarations made from a class's _bind_methods, filed under that class.
+#define ADD_PROPERTY(m_property, m_setter, m_getter) ::ClassDB::add_property(get_class_static(), m_property, StringName(m_setter), StringName(m_getter))
+#define ADD_PROPERTYI(m_property, m_setter, m_getter, m_index) ::ClassDB::add_property(get_class_static(), m_property, StringName(m_setter), StringName(m_getter), m_index)
+#define ADD_PROPERTY_DEFAULT(m_property, m_default) ::ClassDB::set_property_default_value(get_class_static(), m_property, m_default)
+#define ADD_GROUP(m_name, m_prefix) ::ClassDB::add_property_group(get_class_static(), m_name, m_prefix)
+#define ADD_GROUP_INDENT(m_name, m_prefix, m_depth) ::ClassDB::add_property_group(get_class_static(), m_name, m_prefix, m_depth)
+#define ADD_SUBGROUP(m_name, m_prefix) ::ClassDB::add_property_subgroup(get_class_static(), m_name, m_prefix)
+#define ADD_SUBGROUP_INDENT(m_name, m_prefix, m_depth) ::ClassDB::add_property_subgroup(get_class_static(), m_name, m_prefix, m_depth)
+#define ADD_LINKED_PROPERTY(m_property, m_linked_property) ::ClassDB::add_linked_property(get_class_static(), m_property, m_linked_property)
+#define ADD_ARRAY_COUNT(m_label, m_count_property, m_count_setter, m_count_getter, m_prefix) ::ClassDB::add_array_count_property(get_class_static(), m_label, m_count_property, StringName(m_count_setter), StringName(m_count_getter), m_prefix)
+#define ADD_ARRAY_COUNT_WITH_USAGE_FLAGS(m_label, m_count_property, m_count_setter, m_count_getter, m_prefix, m_usage) ::ClassDB::add_array_count_property(get_class_static(), m_label, m_count_property, StringName(m_count_setter), StringName(m_count_getter), m_prefix, m_usage)
+#define ADD_ARRAY(m_array_path, m_prefix) ::ClassDB::add_property_array(get_class_static(), m_array_path, m_prefix)
+
+// Signals of a class go straight to its type record.
+#define ADD_SIGNAL(m_signal) get_zvtype_static()->add_signal(m_signal)
+
+// The short name of a constant's enum type ("Object::ConnectFlags" gives
+// "ConnectFlags"); the enum must be declared with VARIANT_ENUM_CAST.
+template <typename E>
+StringName __constant_get_enum_name(E) {
+	const String qualified = EnumQualifiedName<E>::name;
+	const int separator = qualified.rfind("::");
+	return StringName(separator < 0 ? qualified : qualified.substr(separator + 2));
+}
+template <typename E>
+StringName __constant_get_bitfield_name(E p_constant) {
+	return __constant_get_enum_name(p_constant);
+}
+
+// Integer constants: BIND_CONSTANT(FOO) files the class member FOO under its
+// name; the enum forms also file it under the enum of its type.
+#define BIND_CONSTANT(m_constant) ::ClassDB::bind_integer_constant(get_class_static(), StringName(), #m_constant, int64_t(m_constant))
+#define BIND_ENUM_CONSTANT(m_constant) ::ClassDB::bind_integer_constant(get_class_static(), __constant_get_enum_name(m_constant), #m_constant, int64_t(m_constant))
+#define BIND_BITFIELD_FLAG(m_constant) ::ClassDB::bind_integer_constant(get_class_static(), __constant_get_bitfield_name(m_constant), #m_constant, int64_t(m_constant), true)
+
 class ClassDB {
 public:
 	enum APIType : uint32_t {
@@ -36,6 +71,17 @@ public:
 		API_EXTENSION = 2,
 		API_EDITOR_EXTENSION = 3,
 		API_NONE = 4,
+	};
+
+	// The accessors of one declared property.
+	struct PropertySetGet {
+		// -1 for a plain property; otherwise the first argument of the setter and getter.
+		int32_t index = -1;
+		StringName setter;
+		StringName getter;
+		MethodBind *setter_bind = nullptr;
+		MethodBind *getter_bind = nullptr;
+		Variant::Type type = Variant::NIL;
 	};
 
 	// The record of one class; lives inside the class table at a stable address.
@@ -69,6 +115,14 @@ public:
 		HashMap<StringName, MethodInfo> virtual_method_map;
 		HashMap<StringName, LocalVector<uint32_t>> virtual_compatibility_hashes;
 		HashMap<StringName, Vector<Error>> method_error_return_values;
+
+		// Properties declared on the class itself, in declaration order.
+		HashMap<StringName, PropertySetGet> property_setget;
+		// Declared properties plus group, subgroup and array entries, in order.
+		List<PropertyInfo> property_list;
+		HashMap<StringName, PropertyInfo> property_map;
+		// Properties whose values depend on a property (editor undo).
+		HashMap<StringName, List<StringName>> linked_properties;
 	};
 
 	struct NativeStruct {
@@ -254,6 +308,54 @@ public:
 	static void add_accessor_method(const StringName &p_class, const StringName &p_method);
 	// The description of a bound method: name, id, arguments, result, flags, defaults.
 	static MethodInfo method_info_from_bind(const MethodBind *p_bind);
+
+	// ---- properties (defined in class_db.cpp, "Properties") ----
+
+	static void add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int p_index = -1);
+	static void add_property_group(const StringName &p_class, const String &p_name, const String &p_prefix = String(), int p_indent_depth = 0);
+	static void add_property_subgroup(const StringName &p_class, const String &p_name, const String &p_prefix = String(), int p_indent_depth = 0);
+	static void add_property_array(const StringName &p_class, const StringName &p_path, const String &p_array_element_prefix);
+	static void add_array_count_property(const StringName &p_class, const String &p_label, const StringName &p_count_property, const StringName &p_count_setter, const StringName &p_count_getter, const String &p_array_element_prefix, uint32_t p_count_usage = PROPERTY_USAGE_DEFAULT);
+	static void add_linked_property(const StringName &p_class, const String &p_property, const String &p_linked_property);
+
+	// Writes through the declared setter; false when no class in the chain
+	// declares the name (r_valid then untouched).
+	static bool set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid = nullptr);
+	// Reads a declared property, or a constant, method or signal of the name.
+	static bool get_property(Object *p_object, const StringName &p_property, Variant &r_value);
+
+	static bool has_property(const StringName &p_class, const StringName &p_property, bool p_no_inheritance = false);
+	static StringName get_property_setter(const StringName &p_class, const StringName &p_property);
+	static StringName get_property_getter(const StringName &p_class, const StringName &p_property);
+	static int get_property_index(const StringName &p_class, const StringName &p_property, bool *r_is_valid = nullptr);
+	static Variant::Type get_property_type(const StringName &p_class, const StringName &p_property, bool *r_is_valid = nullptr);
+	// Class by class from p_class towards the root; each entry passes
+	// through the validator's validate_property when one is given.
+	static void get_property_list(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance = false, const Object *p_validator = nullptr);
+	static void get_property_list_wrapper(const StringName &p_class, List<PropertyInfo> *p_list, bool p_no_inheritance, const Object *p_validator) { get_property_list(p_class, p_list, p_no_inheritance, p_validator); }
+	static bool find_property_info(const StringName &p_class, const StringName &p_property, PropertyInfo *r_info = nullptr, bool p_no_inheritance = false, const Object *p_validator = nullptr);
+	static void get_linked_properties(const StringName &p_class, const StringName &p_property, List<StringName> *r_list, bool p_no_inheritance = false);
+	static Variant class_get_default_property_value(const StringName &p_class, const StringName &p_property, bool *r_valid = nullptr);
+
+	// ---- constants, enums and signals ----
+
+	static void bind_integer_constant(const StringName &p_class, const StringName &p_enum, const StringName &p_name, int64_t p_constant, bool p_is_bitfield = false);
+	static void get_integer_constant_list(const StringName &p_class, List<String> *p_constants, bool p_no_inheritance = false);
+	static bool has_integer_constant(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static int64_t get_integer_constant(const StringName &p_class, const StringName &p_name, bool *p_success = nullptr);
+	static StringName get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static void get_enum_list(const StringName &p_class, List<StringName> *p_enums, bool p_no_inheritance = false);
+	static void get_enum_constants(const StringName &p_class, const StringName &p_enum, List<StringName> *p_constants, bool p_no_inheritance = false);
+	static bool has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+	static bool is_enum_bitfield(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false);
+
+	static void add_signal(const StringName &p_class, const MethodInfo &p_signal);
+	static bool has_signal(const StringName &p_class, const StringName &p_signal, bool p_no_inheritance = false);
+	static bool get_signal(const StringName &p_class, const StringName &p_signal, MethodInfo *r_signal);
+	static void get_signal_list(const StringName &p_class, List<MethodInfo> *p_signals, bool p_no_inheritance = false);
+
+	// The class's own name, then each ancestor's up to the root; false for an unknown class.
+	static bool append_class_ancestry(const StringName &p_class, Vector<StringName> &r_ancestry);
 
 	// ---- overridable virtual methods ----
 

@@ -3,9 +3,17 @@
 #include "core/error/error_macros.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
 #include "core/os/memory.h"
 #include "core/string/print_string.h"
+#include "core/templates/local_vector.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/typed_array.h"
+
+#include <functional>
+#include <new>
 
 // ---------------------------------------------------------------------------
 // Class boilerplate helpers
@@ -77,6 +85,7 @@ Object::~Object() {
 	if (emitting) {
 		ERR_PRINT(_freed_while_emitting_message(to_string()));
 	}
+	_clear_signals_on_destruction();
 	if (instance_id.is_valid()) {
 		ObjectDB::remove_instance(this);
 		instance_id = ObjectID();
@@ -351,6 +360,611 @@ bool Object::is_inspector_section_unfolded(const String &p_section) const {
 }
 
 // ---------------------------------------------------------------------------
+// Signals
+
+namespace {
+
+// Takes the signal locks of both ends of a connection in ascending address
+// order (a missing one skipped, a shared one taken once); releases them in
+// reverse order.
+class SignalLockPair {
+	Mutex *first = nullptr;
+	Mutex *second = nullptr;
+
+public:
+	SignalLockPair(Mutex *p_a, Mutex *p_b) {
+		if (p_a == p_b) {
+			p_b = nullptr;
+		}
+		if (p_a == nullptr) {
+			p_a = p_b;
+			p_b = nullptr;
+		}
+		if (p_b && std::less<Mutex *>()(p_b, p_a)) {
+			Mutex *swap = p_a;
+			p_a = p_b;
+			p_b = swap;
+		}
+		first = p_a;
+		second = p_b;
+		if (first) {
+			first->lock();
+		}
+		if (second) {
+			second->lock();
+		}
+	}
+	~SignalLockPair() {
+		if (second) {
+			second->unlock();
+		}
+		if (first) {
+			first->unlock();
+		}
+	}
+	SignalLockPair(const SignalLockPair &) = delete;
+	SignalLockPair &operator=(const SignalLockPair &) = delete;
+};
+
+// The one-object form, for an optional lock.
+class SignalLock {
+	Mutex *mutex;
+
+public:
+	explicit SignalLock(Mutex *p_mutex) :
+			mutex(p_mutex) {
+		if (mutex) {
+			mutex->lock();
+		}
+	}
+	~SignalLock() {
+		if (mutex) {
+			mutex->unlock();
+		}
+	}
+	SignalLock(const SignalLock &) = delete;
+	SignalLock &operator=(const SignalLock &) = delete;
+};
+
+} // namespace
+
+bool Object::Connection::operator<(const Connection &p_conn) const {
+	if (signal == p_conn.signal) {
+		return callable < p_conn.callable;
+	}
+	return signal < p_conn.signal;
+}
+
+Object::Connection::operator Variant() const {
+	Dictionary d;
+	d["signal"] = signal;
+	d["callable"] = callable;
+	d["flags"] = int64_t(flags);
+	return d;
+}
+
+Object::Connection::Connection(const Variant &p_variant) {
+	const Dictionary d = p_variant;
+	if (d.has("signal")) {
+		signal = d["signal"];
+	}
+	if (d.has("callable")) {
+		callable = d["callable"];
+	}
+	if (d.has("flags")) {
+		flags = uint32_t(int64_t(d["flags"]));
+	}
+}
+
+bool Object::_class_has_signal(const StringName &p_name) const {
+	return get_zvtype().get_signal_map().has(p_name);
+}
+
+void Object::_add_incoming(Object *p_target, ConnectionSlot &p_slot) {
+	if (p_target->incoming_connections == nullptr) {
+		p_target->incoming_connections = memnew(List<Connection>);
+	}
+	p_slot.incoming_entry = p_target->incoming_connections->push_back(p_slot.connection);
+}
+
+void Object::_erase_incoming(Object *p_target, List<Connection>::Element *p_entry) {
+	if (p_target->incoming_connections == nullptr || p_entry == nullptr) {
+		return;
+	}
+	p_target->incoming_connections->erase(p_entry);
+	if (p_target->incoming_connections->is_empty()) {
+		memdelete(p_target->incoming_connections);
+		p_target->incoming_connections = nullptr;
+	}
+}
+
+Error Object::connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags) {
+	ERR_FAIL_COND_V_MSG(p_callable.is_null(), ERR_INVALID_PARAMETER, String("Cannot connect to '") + String(p_signal) + "': the provided callable is null.");
+
+	Object *target_object = p_callable.get_object();
+	SignalLockPair locks(signal_lock, target_object ? target_object->signal_lock : nullptr);
+
+	if (p_callable.is_standard()) {
+		// A standard callable with a live target is not tested further.
+		ERR_FAIL_NULL_V_MSG(target_object, ERR_INVALID_PARAMETER, String("Cannot connect to '") + String(p_signal) + "' to callable '" + String(p_callable) + "': the callable object is null.");
+	} else {
+		ERR_FAIL_COND_V_MSG(!p_callable.is_valid(), ERR_INVALID_PARAMETER, String("Cannot connect to '") + String(p_signal) + "': the provided callable is not valid: '" + String(p_callable) + "'.");
+	}
+
+	SignalEntry *s = signal_map.getptr(p_signal);
+	if (s == nullptr) {
+		// Script signals are accepted once scripts exist; an object without a
+		// script instance knows only its class's signals.
+		const bool signal_is_valid = _class_has_signal(p_signal);
+		ERR_FAIL_COND_V_MSG(!signal_is_valid, ERR_INVALID_PARAMETER, String("In Object of type '") + String(get_class_name()) + "': Attempt to connect nonexistent signal '" + String(p_signal) + "' to callable '" + String(p_callable) + "'.");
+		signal_map.insert(p_signal, SignalEntry());
+		s = signal_map.getptr(p_signal);
+	}
+
+	const Callable &base = *p_callable.get_comparison_base();
+	ConnectionSlot *existing = s->slot_map.getptr(base);
+	if (existing) {
+		if (p_flags & CONNECT_REFERENCE_COUNTED) {
+			existing->connect_count++;
+			return OK;
+		}
+		ERR_FAIL_V_MSG(ERR_INVALID_PARAMETER, String("Signal '") + String(p_signal) + "' is already connected to given callable '" + String(p_callable) + "' in that object.");
+	}
+
+	ConnectionSlot slot;
+	slot.connection.signal = ::Signal(this, p_signal);
+	slot.connection.callable = p_callable;
+	slot.connection.flags = p_flags;
+	slot.connect_count = (p_flags & CONNECT_REFERENCE_COUNTED) ? 1 : 0;
+	if (target_object) {
+		_add_incoming(target_object, slot);
+	}
+	s->slot_map.insert(base, slot);
+	return OK;
+}
+
+bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force) {
+	ERR_FAIL_COND_V_MSG(p_callable.is_null(), false, String("Cannot disconnect from '") + String(p_signal) + "': the provided callable is null.");
+
+	Object *target_object = p_callable.get_object();
+	SignalLockPair locks(signal_lock, target_object ? target_object->signal_lock : nullptr);
+
+	SignalEntry *s = signal_map.getptr(p_signal);
+	if (s == nullptr) {
+		const bool signal_is_valid = _class_has_signal(p_signal);
+		ERR_FAIL_COND_V_MSG(signal_is_valid, false, String("Attempt to disconnect a nonexistent connection from '") + to_string() + "'. Signal: '" + String(p_signal) + "', callable: '" + String(p_callable) + "'.");
+	}
+	ERR_FAIL_NULL_V_MSG(s, false, String("Disconnecting nonexistent signal '") + String(p_signal) + "' in '" + to_string() + "'.");
+
+	ConnectionSlot *slot = s->slot_map.getptr(*p_callable.get_comparison_base());
+	if (slot == nullptr) {
+		_err_print_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!s->slot_map.has(*p_callable.get_base_comparator())\" is true. Returning: false", String("Attempt to disconnect a nonexistent connection from '") + to_string() + "'. Signal: '" + String(p_signal) + "', callable: '" + String(p_callable) + "'.");
+		return false;
+	}
+
+	if (!p_force) {
+		slot->connect_count--;
+		if (slot->connect_count > 0) {
+			return false;
+		}
+	}
+
+	if (target_object && slot->incoming_entry) {
+		_erase_incoming(target_object, slot->incoming_entry);
+	}
+
+	s->slot_map.erase(*p_callable.get_comparison_base());
+	if (s->slot_map.is_empty() && _class_has_signal(p_signal)) {
+		// Class signals keep an entry only while connected.
+		signal_map.erase(p_signal);
+	}
+	return true;
+}
+
+void Object::disconnect(const StringName &p_signal, const Callable &p_callable) {
+	_disconnect(p_signal, p_callable);
+}
+
+bool Object::is_connected(const StringName &p_signal, const Callable &p_callable) const {
+	ERR_FAIL_COND_V_MSG(p_callable.is_null(), false, String("Cannot determine if connected to '") + String(p_signal) + "': the provided callable is null.");
+	SignalLock lock(signal_lock);
+	const SignalEntry *s = signal_map.getptr(p_signal);
+	if (s == nullptr) {
+		if (_class_has_signal(p_signal)) {
+			return false;
+		}
+		ERR_FAIL_V_MSG(false, String("Nonexistent signal: '") + String(p_signal) + "'.");
+	}
+	return s->slot_map.has(*p_callable.get_comparison_base());
+}
+
+bool Object::has_connections(const StringName &p_signal) const {
+	SignalLock lock(signal_lock);
+	const SignalEntry *s = signal_map.getptr(p_signal);
+	if (s == nullptr) {
+		if (_class_has_signal(p_signal)) {
+			return false;
+		}
+		ERR_FAIL_V_MSG(false, String("Nonexistent signal: '") + String(p_signal) + "'.");
+	}
+	return !s->slot_map.is_empty();
+}
+
+// Whether a failed immediate call from a signal is worth a report.
+static bool _should_report_signal_call_error(const Callable &p_callable, const Callable::CallError &p_error) {
+	const Object *target = p_callable.get_object();
+	if (target == nullptr) {
+		return true;
+	}
+	// Calls into classes that are not registered (script-only handlers of a
+	// missing method) stay silent.
+	if (p_error.error == Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND && !ClassDB::class_exists(target->get_class_name())) {
+		return false;
+	}
+	return true;
+}
+
+Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount) {
+	if (signals_blocked) {
+		return ERR_CANT_ACQUIRE_RESOURCE;
+	}
+
+	constexpr int STACK_CONNECTIONS = 5;
+	Callable stack_callables[STACK_CONNECTIONS];
+	uint32_t stack_flags[STACK_CONNECTIONS];
+	Callable *callables = stack_callables;
+	uint32_t *flags = stack_flags;
+	int count = 0;
+
+	{
+		SignalLock lock(signal_lock);
+		const SignalEntry *s = signal_map.getptr(p_name);
+		if (s == nullptr) {
+			// A class signal without connections, or a name nobody declares:
+			// without a script instance there is nobody else to ask.
+			return ERR_UNAVAILABLE;
+		}
+		count = int(s->slot_map.size());
+		if (count > STACK_CONNECTIONS) {
+			callables = static_cast<Callable *>(Memory::alloc_static(sizeof(Callable) * count));
+			flags = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * count));
+			for (int i = 0; i < count; i++) {
+				::new (&callables[i]) Callable;
+			}
+		}
+		int i = 0;
+		for (const KeyValue<Callable, ConnectionSlot> &E : s->slot_map) {
+			callables[i] = E.value.connection.callable;
+			flags[i] = E.value.connection.flags;
+			i++;
+		}
+	}
+
+	// One-shot connections go before any handler runs, so a handler that
+	// emits again no longer reaches them.
+	for (int i = 0; i < count; i++) {
+		if (flags[i] & CONNECT_ONE_SHOT) {
+			_disconnect(p_name, callables[i]);
+		}
+	}
+
+	const ObjectID self_id = instance_id;
+	_raise_lock_count(lock_count);
+	RefCounted *self_ref = is_ref_counted() ? static_cast<RefCounted *>(this) : nullptr;
+	if (self_ref) {
+		self_ref->reference();
+	}
+
+	Error result = OK;
+	{
+		const Variant source = Variant(static_cast<const Object *>(this));
+		// Shared by every connection that appends the source.
+		LocalVector<const Variant *> append_args;
+
+		for (int i = 0; i < count; i++) {
+			const Callable &callable = callables[i];
+			if (!callable.is_valid()) {
+				continue; // Target gone or method missing: not a failure.
+			}
+
+			const Variant **args = p_args;
+			int argc = p_argcount;
+			if (flags[i] & CONNECT_APPEND_SOURCE_OBJECT) {
+				const int k = p_argcount - callable.get_unbound_arguments_count();
+				if (k >= 0) {
+					// The source stays the last argument that survives unbinding.
+					append_args.resize(uint32_t(p_argcount + 1));
+					for (int j = 0; j < k; j++) {
+						append_args[j] = p_args[j];
+					}
+					append_args[k] = &source;
+					for (int j = k; j < p_argcount; j++) {
+						append_args[j + 1] = p_args[j];
+					}
+					args = append_args.ptr();
+					argc = p_argcount + 1;
+				}
+			}
+
+			if (flags[i] & CONNECT_DEFERRED) {
+				CallQueue *queue = MessageQueue::get_singleton();
+				if (queue) {
+					(void)queue->push_callablep(callable, args, argc, true);
+				}
+				continue;
+			}
+
+			// A handler may have freed a non-counted emitter: it is resolved
+			// again before each access.
+			Object *self = ObjectDB::get_instance(self_id);
+			if (self) {
+				self->emitting = true;
+			}
+			Callable::CallError ce;
+			Variant ret;
+			callable.callp(args, argc, ret, ce);
+			self = ObjectDB::get_instance(self_id);
+			if (self) {
+				self->emitting = false;
+			}
+			if (ce.error != Callable::CallError::CALL_OK && _should_report_signal_call_error(callable, ce)) {
+				ERR_PRINT(String("Error calling from signal '") + String(p_name) + "' to callable: " + Variant::get_callable_error_text(callable, args, argc, ce) + ".");
+				result = ERR_METHOD_NOT_FOUND;
+			}
+		}
+	}
+
+	if (callables != stack_callables) {
+		for (int i = 0; i < count; i++) {
+			callables[i].~Callable();
+		}
+		Memory::free_static(callables);
+		Memory::free_static(flags);
+	}
+
+	if (self_ref && self_ref->unreference()) {
+		memdelete(self_ref);
+	}
+	_lower_lock_count_if_alive(self_id);
+	return result;
+}
+
+Error Object::_emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (unlikely(p_argcount < 1)) {
+		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+		r_error.expected = 1;
+		ERR_FAIL_V(Error::ERR_INVALID_PARAMETER);
+	}
+	if (unlikely(p_args[0]->get_type() != Variant::STRING_NAME && p_args[0]->get_type() != Variant::STRING)) {
+		r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::STRING_NAME;
+		ERR_FAIL_V(Error::ERR_INVALID_PARAMETER);
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	const StringName signal = *p_args[0];
+	const Variant **args = p_argcount > 1 ? &p_args[1] : nullptr;
+	return emit_signalp(signal, args, p_argcount - 1);
+}
+
+void Object::notify_property_list_changed() {
+	(void)emit_signalp(StringName("property_list_changed"), nullptr, 0);
+}
+
+bool Object::has_signal(const StringName &p_name) const {
+	if (_class_has_signal(p_name)) {
+		return true;
+	}
+	return has_user_signal(p_name);
+}
+
+bool Object::has_user_signal(const StringName &p_name) const {
+	SignalLock lock(signal_lock);
+	const SignalEntry *s = signal_map.getptr(p_name);
+	return s && !s->user_signal.name.is_empty();
+}
+
+void Object::add_user_signal(const MethodInfo &p_signal) {
+	ERR_FAIL_COND_MSG(p_signal.name.is_empty(), "Signal name cannot be empty.");
+	if (_class_has_signal(p_signal.name)) {
+		_err_print_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"get_zvtype().get_signal_map(false).has(p_signal.name)\" is true.", String("User signal's name conflicts with a built-in signal of '") + String(get_class_name()) + "'.");
+		return;
+	}
+	SignalLock lock(signal_lock);
+	ERR_FAIL_COND_MSG(signal_map.has(p_signal.name), String("Trying to add already existing signal '") + p_signal.name + "'.");
+	SignalEntry s;
+	s.user_signal = p_signal;
+	signal_map.insert(p_signal.name, s);
+}
+
+void Object::_add_user_signal(const String &p_name, const Array &p_arguments) {
+	SignalLock lock(signal_lock);
+	MethodInfo mi;
+	mi.name = p_name;
+	for (int i = 0; i < p_arguments.size(); i++) {
+		const Dictionary d = p_arguments[i];
+		PropertyInfo param;
+		if (d.has("name")) {
+			param.name = d["name"];
+		}
+		if (d.has("type")) {
+			param.type = Variant::Type(int64_t(d["type"]));
+		}
+		mi.arguments.push_back(param);
+	}
+	const StringName name = p_name;
+	const bool existed = signal_map.has(name);
+	add_user_signal(mi);
+	// Only an entry this call created becomes removable: a refused add
+	// leaves the existing entry as it was.
+	SignalEntry *s = existed ? nullptr : signal_map.getptr(name);
+	if (s) {
+		s->removable = true;
+	}
+}
+
+void Object::_remove_user_signal(const StringName &p_name) {
+	LocalVector<Callable> keys;
+	LocalVector<List<Connection>::Element *> entries;
+	{
+		SignalLock lock(signal_lock);
+		SignalEntry *s = signal_map.getptr(p_name);
+		ERR_FAIL_NULL_MSG(s, "Provided signal does not exist.");
+		ERR_FAIL_COND_MSG(!s->removable, "Signal is not removable (not added with add_user_signal).");
+		for (const KeyValue<Callable, ConnectionSlot> &E : s->slot_map) {
+			keys.push_back(E.key);
+			entries.push_back(E.value.incoming_entry);
+		}
+		signal_map.erase(p_name);
+	}
+	// Each target's lock is taken alone, with this object's released.
+	for (uint32_t i = 0; i < keys.size(); i++) {
+		Object *target = keys[i].get_object();
+		if (target == nullptr) {
+			continue;
+		}
+		SignalLock target_lock(target->signal_lock);
+		_erase_incoming(target, entries[i]);
+	}
+}
+
+void Object::get_signal_list(List<MethodInfo> *p_signals) const {
+	SignalLock lock(signal_lock);
+	if (ClassDB::class_exists(get_class_name())) {
+		ClassDB::get_signal_list(get_class_name(), p_signals);
+	}
+	for (const KeyValue<StringName, SignalEntry> &E : signal_map) {
+		if (!E.value.user_signal.name.is_empty()) {
+			p_signals->push_back(E.value.user_signal);
+		}
+	}
+}
+
+void Object::get_signal_connection_list(const StringName &p_signal, List<Connection> *p_connections) const {
+	SignalLock lock(signal_lock);
+	const SignalEntry *s = signal_map.getptr(p_signal);
+	if (s == nullptr) {
+		return;
+	}
+	for (const KeyValue<Callable, ConnectionSlot> &E : s->slot_map) {
+		p_connections->push_back(E.value.connection);
+	}
+}
+
+void Object::get_all_signal_connections(List<Connection> *p_connections) const {
+	SignalLock lock(signal_lock);
+	for (const KeyValue<StringName, SignalEntry> &E : signal_map) {
+		for (const KeyValue<Callable, ConnectionSlot> &F : E.value.slot_map) {
+			p_connections->push_back(F.value.connection);
+		}
+	}
+}
+
+int Object::get_persistent_signal_connection_count() const {
+	SignalLock lock(signal_lock);
+	int count = 0;
+	for (const KeyValue<StringName, SignalEntry> &E : signal_map) {
+		for (const KeyValue<Callable, ConnectionSlot> &F : E.value.slot_map) {
+			if (F.value.connection.flags & CONNECT_PERSIST) {
+				count++;
+			}
+		}
+	}
+	return count;
+}
+
+uint32_t Object::get_signal_connection_flags(const StringName &p_name, const Callable &p_callable) const {
+	SignalLock lock(signal_lock);
+	const SignalEntry *s = signal_map.getptr(p_name);
+	if (s == nullptr) {
+		return 0;
+	}
+	// Looked up by the callable's comparison base, like every other query,
+	// so a wrapper that is_connected accepts also gives its flags.
+	const ConnectionSlot *slot = s->slot_map.getptr(*p_callable.get_comparison_base());
+	return slot ? slot->connection.flags : 0;
+}
+
+void Object::get_signals_connected_to_this(List<Connection> *p_connections) const {
+	SignalLock lock(signal_lock);
+	if (incoming_connections == nullptr) {
+		return;
+	}
+	for (const Connection &c : *incoming_connections) {
+		p_connections->push_back(c);
+	}
+}
+
+static TypedArray<Dictionary> _dictionary_array() {
+	return TypedArray<Dictionary>();
+}
+
+TypedArray<Dictionary> Object::_get_signal_list() const {
+	List<MethodInfo> signals;
+	get_signal_list(&signals);
+	TypedArray<Dictionary> ret = _dictionary_array();
+	for (const MethodInfo &mi : signals) {
+		ret.push_back(mi.to_dictionary());
+	}
+	return ret;
+}
+
+TypedArray<Dictionary> Object::_get_signal_connection_list(const StringName &p_signal) const {
+	List<Connection> connections;
+	get_all_signal_connections(&connections);
+	TypedArray<Dictionary> ret = _dictionary_array();
+	for (const Connection &c : connections) {
+		if (c.signal.get_name() == p_signal) {
+			ret.push_back(c);
+		}
+	}
+	return ret;
+}
+
+TypedArray<Dictionary> Object::_get_incoming_connections() const {
+	TypedArray<Dictionary> ret = _dictionary_array();
+	SignalLock lock(signal_lock);
+	if (incoming_connections) {
+		for (const Connection &c : *incoming_connections) {
+			ret.push_back(c);
+		}
+	}
+	return ret;
+}
+
+void Object::_clear_signals_on_destruction() {
+	// Outgoing: drop the copies held by every target; no handler is called.
+	while (!signal_map.is_empty()) {
+		SignalEntry &s = signal_map.begin()->value;
+		for (const KeyValue<Callable, ConnectionSlot> &E : s.slot_map) {
+			Object *target = E.value.connection.callable.get_object();
+			if (target == nullptr) {
+				continue;
+			}
+			SignalLockPair locks(signal_lock, target->signal_lock);
+			_erase_incoming(target, E.value.incoming_entry);
+		}
+		const StringName name = signal_map.begin()->key;
+		signal_map.erase(name);
+	}
+
+	// Incoming: each source forgets its connection to this object.
+	while (incoming_connections) {
+		const Connection c = incoming_connections->front()->get();
+		Object *source = c.signal.get_object();
+		const bool removed = source && source->_disconnect(c.signal.get_name(), c.callable, true);
+		if (!removed && incoming_connections) {
+			// Make sure the loop advances whatever the source answered.
+			incoming_connections->erase(incoming_connections->front());
+			if (incoming_connections->is_empty()) {
+				memdelete(incoming_connections);
+				incoming_connections = nullptr;
+			}
+		}
+	}
+}
+
+// ---------------------------------------------------------------------------
 // ObjectDB
 
 static String _leak_count_message(uint32_t p_count) {
@@ -482,4 +1096,414 @@ void ObjectDB::cleanup() {
 	slot_count = 0;
 	slot_max = 0;
 	spin_lock.unlock();
+}
+
+// ---------------------------------------------------------------------------
+// Properties, metadata and script
+
+void _zvclass_append_class_properties(const ZVType *p_type, List<PropertyInfo> *p_list, const Object *p_validator) {
+	const StringName &name = p_type->get_name();
+	p_list->push_back(PropertyInfo(Variant::NIL, name, PROPERTY_HINT_NONE, name, PROPERTY_USAGE_CATEGORY));
+	ClassDB::get_property_list_wrapper(name, p_list, true, p_validator);
+}
+
+template <typename C>
+static Array _property_list_to_array(const C &p_list) {
+	Array array;
+	array.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	for (const PropertyInfo &pi : p_list) {
+		array.push_back(pi.to_dictionary());
+	}
+	return array;
+}
+
+Array property_list_to_array(const List<PropertyInfo> &p_list) {
+	return _property_list_to_array(p_list);
+}
+
+Array property_list_to_array(const Vector<PropertyInfo> &p_list) {
+	return _property_list_to_array(p_list);
+}
+
+static const StringName &_script_name() {
+	static const StringName name("script");
+	return name;
+}
+
+static const String &_metadata_prefix() {
+	static const String prefix("metadata/");
+	return prefix;
+}
+
+void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
+	edited = true;
+
+	// Script instances and extension classes don't exist yet; the class database answers first.
+	if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
+		return;
+	}
+
+	if (p_name == _script_name()) {
+		set_script(p_value);
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+
+	Variant **meta_value = metadata_properties.getptr(p_name);
+	if (meta_value) {
+		**meta_value = p_value;
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+
+	// Only now is the name's text worth building.
+	const String text = p_name;
+	if (text.begins_with(_metadata_prefix())) {
+		set_meta(StringName(text.substr(_metadata_prefix().length())), p_value);
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+
+	const bool handled = _set_chain(p_name, p_value);
+	if (r_valid) {
+		*r_valid = handled;
+	}
+}
+
+Variant Object::get(const StringName &p_name, bool *r_valid) const {
+	Variant ret;
+	bool valid = true;
+	if (ClassDB::get_property(const_cast<Object *>(this), p_name, ret)) {
+		// Answered by a declared property, constant, method or signal.
+	} else if (p_name == _script_name()) {
+		ret = get_script();
+	} else if (Variant *const *meta_value = metadata_properties.getptr(p_name)) {
+		ret = **meta_value;
+	} else if (!_get_chain(p_name, ret)) {
+		ret = Variant();
+		valid = false;
+	}
+	if (r_valid) {
+		*r_valid = valid;
+	}
+	return ret;
+}
+
+void Object::set_keyed(const Variant &p_key, const Variant &p_value, bool *r_valid) {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() == Variant::STRING || p_key.get_type() == Variant::STRING_NAME) {
+		set(p_key.operator StringName(), p_value, r_valid);
+	}
+}
+
+Variant Object::get_keyed(const Variant &p_key, bool *r_valid) const {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() == Variant::STRING || p_key.get_type() == Variant::STRING_NAME) {
+		return get(p_key.operator StringName(), r_valid);
+	}
+	return Variant();
+}
+
+void Object::set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid) {
+	if (p_names.is_empty()) {
+		if (r_valid) {
+			*r_valid = false;
+		}
+		return;
+	}
+	if (p_names.size() == 1) {
+		set(p_names[0], p_value, r_valid);
+		return;
+	}
+
+	bool local_valid = false;
+	bool &valid = r_valid ? *r_valid : local_valid;
+
+	// Members of value types are written into copies, each copy then written back into its parent.
+	List<Variant> value_stack;
+	value_stack.push_back(get(p_names[0], &valid));
+	if (!valid) {
+		value_stack.clear();
+		return;
+	}
+
+	for (int i = 1; i < p_names.size() - 1; i++) {
+		value_stack.push_back(value_stack.back()->get().get_named(p_names[i], valid));
+		if (!valid) {
+			value_stack.clear();
+			return;
+		}
+	}
+
+	value_stack.push_back(p_value);
+
+	for (int i = p_names.size() - 1; i > 0; i--) {
+		value_stack.back()->prev()->get().set_named(p_names[i], value_stack.back()->get(), valid);
+		value_stack.pop_back();
+		if (!valid) {
+			value_stack.clear();
+			return;
+		}
+	}
+
+	set(p_names[0], value_stack.back()->get(), &valid);
+	value_stack.pop_back();
+
+	ERR_FAIL_COND(!value_stack.is_empty());
+}
+
+Variant Object::get_indexed(const Vector<StringName> &p_names, bool *r_valid) const {
+	if (p_names.is_empty()) {
+		if (r_valid) {
+			*r_valid = false;
+		}
+		return Variant();
+	}
+	bool valid = false;
+	Variant current = get(p_names[0], &valid);
+	for (int i = 1; valid && i < p_names.size(); i++) {
+		current = current.get_named(p_names[i], valid);
+	}
+	if (r_valid) {
+		*r_valid = valid;
+	}
+	return current;
+}
+
+Variant::Type Object::get_declared_property_type(const StringName &p_name, bool *r_valid) const {
+	bool valid = false;
+	const Variant::Type type = ClassDB::get_property_type(get_class_name(), p_name, &valid);
+	if (valid) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return type;
+	}
+	if (r_valid) {
+		*r_valid = false;
+	}
+	return Variant::NIL;
+}
+
+Variant::Type Object::get_declared_property_type_indexed(const Vector<StringName> &p_names, bool *r_valid) const {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_names.is_empty()) {
+		return Variant::NIL;
+	}
+	bool valid = false;
+	const Variant::Type type = get_declared_property_type(p_names[0], &valid);
+	if (!valid) {
+		return Variant::NIL;
+	}
+
+	Callable::CallError ce;
+	Variant probe;
+	Variant::construct(type, probe, nullptr, 0, ce);
+	for (int i = 1; i < p_names.size(); i++) {
+		const Variant::Type probe_type = probe.get_type();
+		// The members of containers and objects depend on the value, not the type.
+		if (probe_type == Variant::OBJECT || probe_type == Variant::DICTIONARY || probe_type == Variant::ARRAY) {
+			return Variant::NIL;
+		}
+		const Variant member = probe.get_named(p_names[i], valid);
+		if (!valid) {
+			return Variant::NIL;
+		}
+		probe = member;
+	}
+	if (r_valid) {
+		*r_valid = true;
+	}
+	return probe.get_type();
+}
+
+void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
+	_get_property_list_chain(p_list, p_reversed);
+
+	uint32_t script_usage = PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_INTERNAL | PROPERTY_USAGE_NEVER_DUPLICATE;
+	if (!is_class_ptr_in_list(StringName("Script"))) {
+		script_usage |= PROPERTY_USAGE_EDITOR;
+	}
+	p_list->push_back(PropertyInfo(Variant::OBJECT, "script", PROPERTY_HINT_RESOURCE_TYPE, "Script", script_usage));
+
+	for (const KeyValue<StringName, Variant> &E : metadata) {
+		PropertyInfo pi(E.value.get_type(), _metadata_prefix() + String(E.key));
+		if (E.value.get_type() == Variant::OBJECT) {
+			pi.hint = PROPERTY_HINT_RESOURCE_TYPE;
+			const Object *object = ObjectDB::get_instance(E.value.operator ObjectID());
+			if (object && object->has_class_tags(CLASS_TAG_SCRIPT)) {
+				pi.hint_string = "Script";
+				pi.usage |= PROPERTY_USAGE_NEVER_DUPLICATE;
+			} else {
+				pi.hint_string = "Resource";
+			}
+		}
+		p_list->push_back(pi);
+	}
+}
+
+void Object::validate_property(PropertyInfo &p_property) const {
+	_validate_property_chain(p_property);
+}
+
+bool Object::property_can_revert(const StringName &p_name) const {
+	return _property_can_revert_chain(p_name);
+}
+
+Variant Object::property_get_revert(const StringName &p_name) const {
+	Variant ret;
+	if (_property_get_revert_chain(p_name, ret)) {
+		return ret;
+	}
+	return Variant();
+}
+
+bool Object::has_meta(const StringName &p_name) const {
+	return metadata.has(p_name);
+}
+
+void Object::set_meta(const StringName &p_name, const Variant &p_value) {
+	if (p_value.get_type() == Variant::NIL) {
+		if (metadata.has(p_name)) {
+			metadata.erase(p_name);
+			const String key = p_name;
+			metadata_properties.erase(StringName(_metadata_prefix() + key));
+			if (!key.begins_with("_")) {
+				notify_property_list_changed();
+			}
+		}
+		return;
+	}
+
+	Variant *value = metadata.getptr(p_name);
+	if (value) {
+		*value = p_value;
+		return;
+	}
+
+	ERR_FAIL_COND_MSG(!p_name.operator String().is_valid_ascii_identifier(), vformat("Invalid metadata identifier: '%s'.", p_name));
+	Variant *stored = &metadata.insert(p_name, p_value)->value;
+	const String key = p_name;
+	metadata_properties[StringName(_metadata_prefix() + key)] = stored;
+	if (!key.begins_with("_")) {
+		notify_property_list_changed();
+	}
+}
+
+void Object::remove_meta(const StringName &p_name) {
+	set_meta(p_name, Variant());
+}
+
+Variant Object::get_meta(const StringName &p_name, const Variant &p_default) const {
+	const Variant *value = metadata.getptr(p_name);
+	if (value) {
+		return *value;
+	}
+	if (p_default != Variant()) {
+		return p_default;
+	}
+	ERR_FAIL_V_MSG(Variant(), vformat("The object does not have any 'meta' values with the key '%s'.", p_name));
+}
+
+void Object::get_meta_list(List<StringName> *p_list) const {
+	for (const KeyValue<StringName, Variant> &E : metadata) {
+		p_list->push_back(E.key);
+	}
+}
+
+void Object::copy_meta_from(const Object *p_source) {
+	ERR_FAIL_NULL(p_source);
+	List<StringName> keys;
+	p_source->get_meta_list(&keys);
+	for (const StringName &key : keys) {
+		set_meta(key, p_source->get_meta(key));
+	}
+}
+
+void Object::set_script(const Variant &p_script) {
+	if (get_script() == p_script) {
+		return;
+	}
+	// Only an object value holding an object counts as a script argument.
+	Object *object = p_script.get_type() == Variant::OBJECT ? p_script.get_validated_object() : nullptr;
+	if (object) {
+		ERR_FAIL_COND_MSG(!object->has_class_tags(CLASS_TAG_SCRIPT), "Cannot set object script. Parameter should be null or a reference to a valid script.");
+	}
+	// Script instances are not attached yet: the object keeps running without one.
+	emit_signal(StringName("property_list_changed"));
+	emit_signal(StringName("script_changed"));
+}
+
+Variant Object::get_script() const {
+	return Variant();
+}
+
+String Object::tr(const StringName &p_message, const StringName &) const {
+	// No translation server exists yet: messages come back as they are.
+	return p_message;
+}
+
+String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &) const {
+	if (p_n == 1) {
+		return p_message;
+	}
+	return p_message_plural;
+}
+
+static String _quoted(const String &p_text) {
+	return String("\"") + p_text + "\"";
+}
+
+void Object::get_argument_options(const StringName &p_function, int p_idx, List<String> *r_options) const {
+	const String function = p_function;
+	if (p_idx == 0) {
+		if (function == "connect" || function == "is_connected" || function == "disconnect" || function == "emit_signal" || function == "has_signal") {
+			List<MethodInfo> signals;
+			get_signal_list(&signals);
+			for (const MethodInfo &mi : signals) {
+				r_options->push_back(_quoted(mi.name));
+			}
+		} else if (function == "call" || function == "call_deferred" || function == "callv" || function == "has_method") {
+			List<MethodInfo> methods;
+			get_method_list(&methods);
+			for (const MethodInfo &mi : methods) {
+				if (!mi.name.begins_with("_") || (mi.flags & METHOD_FLAG_VIRTUAL)) {
+					r_options->push_back(_quoted(mi.name));
+				}
+			}
+		} else if (function == "set" || function == "set_deferred" || function == "get") {
+			List<PropertyInfo> properties;
+			get_property_list(&properties);
+			for (const PropertyInfo &pi : properties) {
+				if ((pi.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR)) && !(pi.usage & PROPERTY_USAGE_INTERNAL)) {
+					r_options->push_back(_quoted(pi.name));
+				}
+			}
+		} else if (function == "set_meta" || function == "get_meta" || function == "has_meta" || function == "remove_meta") {
+			for (const KeyValue<StringName, Variant> &E : metadata) {
+				r_options->push_back(_quoted(E.key));
+			}
+		}
+	} else if (p_idx == 2 && function == "connect") {
+		List<StringName> constants;
+		// Quiet when the flags are not bound, as completion runs on anything.
+		if (ClassDB::has_enum(StringName("Object"), StringName("ConnectFlags"))) {
+			ClassDB::get_enum_constants(StringName("Object"), StringName("ConnectFlags"), &constants);
+		}
+		for (const StringName &constant : constants) {
+			r_options->push_back(constant);
+		}
+	}
 }

@@ -4,12 +4,14 @@
 // and ObjectDB, the process-wide table that gives each live object an
 // ObjectID and resolves identifiers back to objects from any thread.
 
+#include "core/object/method_info.h"
 #include "core/object/object_id.h"
 #include "core/object/zvtype.h"
 #include "core/os/mutex.h"
 #include "core/os/spin_lock.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
+#include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
 #include "core/variant/callable.h"
@@ -25,6 +27,10 @@ class Object;
 class Variant;
 struct MethodInfo;
 struct PropertyInfo;
+class Array;
+class Dictionary;
+template <typename T>
+class TypedArray;
 
 // Bits of Object::class_tags: one per frequently tested class, set by that
 // class's constructor so a down-cast to it is a single bit test.
@@ -93,6 +99,12 @@ struct _ClassStatics {
 ZVType *_zvclass_create_zvtype(_ClassStatics &p_statics, const char *p_name, const ZVType *p_super);
 // Enters the class in the class database and opens its record.
 void _zvclass_register(ZVType *p_type, ZVType *p_super);
+// The dictionary form of each entry, in order, in an array typed to dictionaries.
+Array property_list_to_array(const List<PropertyInfo> &p_list);
+Array property_list_to_array(const Vector<PropertyInfo> &p_list);
+// The category entry of a class and the properties it declares itself,
+// each passed through the object's validate_property.
+void _zvclass_append_class_properties(const ZVType *p_type, List<PropertyInfo> *p_list, const Object *p_validator);
 
 // The boilerplate of a registered class: its type record, identity marker,
 // one-time class initialisation and the links of the chained hooks. Place it
@@ -173,6 +185,18 @@ protected:                                                                      
 		}                                                                                              \
 		return m_inherits::_property_get_revert_chain(p_name, r_ret);                                  \
 	}                                                                                                  \
+	virtual void _get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const override { \
+		if (!p_reversed) {                                                                             \
+			m_inherits::_get_property_list_chain(p_list, p_reversed);                                  \
+		}                                                                                              \
+		_zvclass_append_class_properties(m_class::get_zvtype_static(), p_list, this);                  \
+		if constexpr (ZVCLASS_DECLARES_HOOK(m_class, _get_property_list)) {                           \
+			m_class::_get_property_list(p_list);                                                       \
+		}                                                                                              \
+		if (p_reversed) {                                                                              \
+			m_inherits::_get_property_list_chain(p_list, p_reversed);                                  \
+		}                                                                                              \
+	}                                                                                                  \
 	virtual void _notification_forward_chain(int p_what) override {                                    \
 		m_inherits::_notification_forward_chain(p_what);                                               \
 		if constexpr (ZVCLASS_DECLARES_HOOK(m_class, _notification)) {                                \
@@ -207,6 +231,65 @@ public:
 		NOTIFICATION_PREDELETE_RELEASE = 3,
 	};
 
+	enum ConnectFlags : uint32_t {
+		// Queued on the deferred-call queue instead of called during the emission.
+		CONNECT_DEFERRED = 1,
+		CONNECT_PERSIST = 2,
+		// Removed when the signal is next emitted, before any handler runs.
+		CONNECT_ONE_SHOT = 4,
+		// Connecting again counts up; each plain disconnect counts down.
+		CONNECT_REFERENCE_COUNTED = 8,
+		// The emitting object is passed as an extra argument.
+		CONNECT_APPEND_SOURCE_OBJECT = 16,
+	};
+
+	// One connection as the rest of the engine sees it.
+	struct Connection {
+		::Signal signal;
+		Callable callable;
+		uint32_t flags = 0;
+
+		bool operator<(const Connection &p_conn) const;
+		// The dictionary form: "signal", "callable", "flags".
+		operator Variant() const;
+
+		Connection() {}
+		// Reads the dictionary form; missing keys leave their field empty.
+		Connection(const Variant &p_variant);
+	};
+
+private:
+	struct CallableHasher {
+		static _FORCE_INLINE_ uint32_t hash(const Callable &p_callable) { return p_callable.hash(); }
+	};
+
+	// One connection of one signal.
+	struct ConnectionSlot {
+		int32_t connect_count = 0;
+		Connection connection;
+		// The copy in the target's incoming_connections; null without a target.
+		List<Connection>::Element *incoming_entry = nullptr;
+	};
+
+	// The state of one signal on one object.
+	struct SignalEntry {
+		// Empty name unless added as a user signal.
+		MethodInfo user_signal;
+		// Keyed by the callable's comparison base; insertion order is emission order.
+		HashMap<Callable, ConnectionSlot, CallableHasher> slot_map;
+		bool removable = false;
+	};
+
+	HashMap<StringName, SignalEntry> signal_map;
+	// Allocated with its first entry, freed when it becomes empty.
+	List<Connection> *incoming_connections = nullptr;
+
+	// Whether the class (or its ancestors) declares the signal.
+	bool _class_has_signal(const StringName &p_name) const;
+	void _add_incoming(Object *p_target, ConnectionSlot &p_slot);
+	static void _erase_incoming(Object *p_target, List<Connection>::Element *p_entry);
+	void _clear_signals_on_destruction();
+
 private:
 	static inline _ClassStatics _zvclass_statics;
 
@@ -227,6 +310,10 @@ private:
 	// Filled by post-initialisation; cleared when the pre-delete release starts.
 	ZVType *zvtype_cache = nullptr;
 	StringName translation_domain;
+	// Free-form named values, in insertion order; entries never move.
+	HashMap<StringName, Variant> metadata;
+	// "metadata/<key>" to the value of <key> in metadata, one entry per key.
+	HashMap<StringName, Variant *> metadata_properties;
 
 	void _construct_object(bool p_reference);
 
@@ -234,6 +321,7 @@ protected:
 	// Hooks a class may declare for itself; these defaults are never called by the chains.
 	bool _set(const StringName &, const Variant &) { return false; }
 	bool _get(const StringName &, Variant &) const { return false; }
+	void _get_property_list(List<PropertyInfo> *) const {}
 	void _validate_property(PropertyInfo &) const {}
 	bool _property_can_revert(const StringName &) const { return false; }
 	bool _property_get_revert(const StringName &, Variant &) const { return false; }
@@ -249,6 +337,8 @@ protected:
 	virtual bool _get_chain(const StringName &, Variant &) const { return false; }
 	// Base first; every declared hook sees the changes of the ones before it.
 	virtual void _validate_property_chain(PropertyInfo &) const {}
+	// Base first unless p_reversed; Object itself contributes nothing.
+	virtual void _get_property_list_chain(List<PropertyInfo> *, bool) const {}
 	virtual bool _property_can_revert_chain(const StringName &) const { return false; }
 	virtual bool _property_get_revert_chain(const StringName &, Variant &) const { return false; }
 	virtual void _notification_forward_chain(int) {}
@@ -355,8 +445,43 @@ public:
 	bool is_queued_for_deletion() const { return queued_for_deletion; }
 	void _set_queued_for_deletion(bool p_queued) { queued_for_deletion = p_queued; }
 	bool is_blocking_signals() const { return signals_blocked; }
+	// A blocked object's emissions return ERR_CANT_ACQUIRE_RESOURCE and call nothing.
 	void set_block_signals(bool p_block) { signals_blocked = p_block; }
 	bool is_emitting() const { return emitting; }
+
+	// Signals.
+	virtual Error emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount);
+	virtual bool has_signal(const StringName &p_name) const;
+	virtual void get_signal_list(List<MethodInfo> *p_signals) const;
+	virtual void get_signal_connection_list(const StringName &p_signal, List<Connection> *p_connections) const;
+	virtual void get_all_signal_connections(List<Connection> *p_connections) const;
+	virtual int get_persistent_signal_connection_count() const;
+	virtual uint32_t get_signal_connection_flags(const StringName &p_name, const Callable &p_callable) const;
+	virtual void get_signals_connected_to_this(List<Connection> *p_connections) const;
+	virtual Error connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags = 0);
+	virtual void disconnect(const StringName &p_signal, const Callable &p_callable);
+	virtual bool is_connected(const StringName &p_signal, const Callable &p_callable) const;
+	virtual bool has_connections(const StringName &p_signal) const;
+
+	// True when a connection was removed; force ignores the reference count.
+	bool _disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force = false);
+	bool has_user_signal(const StringName &p_name) const;
+	// A signal of this object only; its entry is not removable.
+	void add_user_signal(const MethodInfo &p_signal);
+	void notify_property_list_changed();
+
+	// Native convenience: emits with the given values.
+	template <typename... VarArgs>
+	Error emit_signal(const StringName &p_name, VarArgs... p_args);
+
+	// Script-facing forms.
+	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	// Adds a removable user signal; each element of p_arguments describes one argument.
+	void _add_user_signal(const String &p_name, const Array &p_arguments);
+	void _remove_user_signal(const StringName &p_name);
+	TypedArray<Dictionary> _get_signal_list() const;
+	TypedArray<Dictionary> _get_signal_connection_list(const StringName &p_signal) const;
+	TypedArray<Dictionary> _get_incoming_connections() const;
 
 	void set_message_translation(bool p_enable) { can_translate = p_enable; }
 	bool can_translate_messages() const { return can_translate; }
@@ -366,6 +491,41 @@ public:
 	uint32_t get_edited_version() const { return edited_version; }
 	void set_inspector_section_unfolded(const String &p_section, bool p_unfolded, bool p_initializing = false);
 	bool is_inspector_section_unfolded(const String &p_section) const;
+
+	// Property access: the class database's declared properties, "script",
+	// metadata and the classes' own _set/_get, in that order.
+	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
+	// As set/get for a String or StringName key; any other key is invalid.
+	virtual void set_keyed(const Variant &p_key, const Variant &p_value, bool *r_valid = nullptr);
+	virtual Variant get_keyed(const Variant &p_key, bool *r_valid = nullptr) const;
+	// A property, then members of its value one name at a time.
+	void set_indexed(const Vector<StringName> &p_names, const Variant &p_value, bool *r_valid = nullptr);
+	Variant get_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
+	Variant::Type get_declared_property_type(const StringName &p_name, bool *r_valid = nullptr) const;
+	Variant::Type get_declared_property_type_indexed(const Vector<StringName> &p_names, bool *r_valid = nullptr) const;
+	void get_property_list(List<PropertyInfo> *p_list, bool p_reversed = false) const;
+	// Lets the classes adjust a listed property in place.
+	void validate_property(PropertyInfo &p_property) const;
+	bool property_can_revert(const StringName &p_name) const;
+	Variant property_get_revert(const StringName &p_name) const;
+
+	virtual bool has_meta(const StringName &p_name) const;
+	// Nil erases the key; a new key must be an ASCII identifier.
+	virtual void set_meta(const StringName &p_name, const Variant &p_value);
+	virtual void remove_meta(const StringName &p_name);
+	virtual Variant get_meta(const StringName &p_name, const Variant &p_default = Variant()) const;
+	virtual void get_meta_list(List<StringName> *p_list) const;
+	virtual void copy_meta_from(const Object *p_source);
+
+	virtual void set_script(const Variant &p_script);
+	virtual Variant get_script() const;
+
+	String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
+	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+
+	// Quoted candidates for argument p_idx of p_function, for code completion.
+	virtual void get_argument_options(const StringName &p_function, int p_idx, List<String> *r_options) const;
 
 	uint32_t get_lock_count() const { return lock_count.load(std::memory_order_acquire); }
 	Mutex *get_signal_lock() const { return signal_lock; }
@@ -390,6 +550,16 @@ public:
 		return cast_to<T>(const_cast<Object *>(p_object));
 	}
 };
+
+template <typename... VarArgs>
+Error Object::emit_signal(const StringName &p_name, VarArgs... p_args) {
+	Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+	const Variant *argptrs[sizeof...(p_args) + 1];
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		argptrs[i] = &args[i];
+	}
+	return emit_signalp(p_name, sizeof...(p_args) == 0 ? nullptr : argptrs, int(sizeof...(p_args)));
+}
 
 template <typename... VarArgs>
 Variant Object::call(const StringName &p_method, VarArgs... p_args) {

@@ -2,6 +2,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/object/class_db.h"
+#include "core/object/method_info.h"
 #include "core/os/memory.h"
 #include "core/os/thread.h"
 
@@ -19,6 +20,9 @@ ZVType::~ZVType() {
 	for (KeyValue<StringName, const Enum *> &E : self_enum_map) {
 		memdelete(const_cast<Enum *>(E.value));
 	}
+	for (KeyValue<StringName, const MethodInfo *> &E : self_signal_map) {
+		memdelete(const_cast<MethodInfo *>(E.value));
+	}
 }
 
 void ZVType::initialize() {
@@ -28,6 +32,7 @@ void ZVType::initialize() {
 		const_cast<ZVType *>(super_type)->init_state = InitState::IMMUTABLE;
 		constant_map = super_type->constant_map;
 		enum_map = super_type->enum_map;
+		signal_map = super_type->signal_map;
 	}
 	init_state = InitState::MUTABLE;
 }
@@ -67,6 +72,17 @@ void ZVType::bind_integer_constant(const StringName &p_enum_name, const StringNa
 	e->is_bitfield = p_is_bitfield;
 	self_enum_map[enum_name] = e;
 	enum_map[enum_name] = e;
+}
+
+void ZVType::add_signal(MethodInfo p_signal) {
+	ERR_FAIL_COND(!Thread::is_main_thread());
+	ERR_FAIL_COND(init_state != InitState::MUTABLE);
+	const StringName signal_name = p_signal.name;
+	ERR_FAIL_COND_MSG(signal_map.has(signal_name), String("Class '") + String(name) + "' already has signal '" + String(signal_name) + "'.");
+
+	MethodInfo *info = memnew(MethodInfo(std::move(p_signal)));
+	signal_map[signal_name] = info;
+	self_signal_map[signal_name] = info;
 }
 
 const AHashMap<StringName, int64_t> &ZVType::get_constant_map(bool p_no_inheritance) const {

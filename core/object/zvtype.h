@@ -2,7 +2,7 @@
 
 // ZVType: the per-class type record. Holds the class name, its super type,
 // the chain of class names up to the root, and the class's integer
-// constants and enums, each in an own view (declared by this class) and a
+// constants, enums and signals, each in an own view (declared by this class) and a
 // full view (own plus inherited, copied from the super type once at
 // initialisation so a lookup never walks the ancestors).
 
@@ -12,6 +12,8 @@
 #include "core/typedefs.h"
 
 #include <cstdint>
+
+struct MethodInfo;
 
 class ZVType {
 public:
@@ -42,6 +44,10 @@ private:
 	// Owned by this record; kept as read-only pointers like the full view so
 	// both views share one type.
 	AHashMap<StringName, const Enum *> self_enum_map;
+	// Signal descriptions; the own view's are owned by this record (read-only
+	// pointers like the full view's, so both views share one type).
+	AHashMap<StringName, const MethodInfo *> signal_map;
+	AHashMap<StringName, const MethodInfo *> self_signal_map;
 
 public:
 	ZVType(const ZVType *p_super_type, StringName p_name);
@@ -57,6 +63,10 @@ public:
 	// Main thread only, while the record is open for additions.
 	void bind_integer_constant(const StringName &p_enum_name, const StringName &p_name, int64_t p_value, bool p_is_bitfield = false);
 
+	// Main thread only, while the record is open for additions. Refuses a
+	// name the class already sees, its ancestors' included.
+	void add_signal(MethodInfo p_signal);
+
 	const StringName &get_name() const { return name; }
 	const ZVType *get_super_type() const { return super_type; }
 	StringName get_super_type_name() const;
@@ -65,6 +75,7 @@ public:
 
 	const AHashMap<StringName, int64_t> &get_constant_map(bool p_no_inheritance) const;
 	const AHashMap<StringName, const Enum *> &get_enum_map(bool p_no_inheritance) const;
+	const AHashMap<StringName, const MethodInfo *> &get_signal_map(bool p_no_inheritance = false) const { return p_no_inheritance ? self_signal_map : signal_map; }
 	const Enum *get_integer_constant_enum(const StringName &p_name, bool p_no_inheritance) const;
 
 	// Hands the record of an engine class to the class database's class table.

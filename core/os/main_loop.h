@@ -13,6 +13,9 @@
 class MainLoop : public Object {
 	ZVCLASS(MainLoop, Object);
 
+protected:
+	static void _bind_methods();
+
 public:
 	enum {
 		NOTIFICATION_OS_MEMORY_WARNING = 2009,

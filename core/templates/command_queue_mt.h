@@ -163,7 +163,7 @@ private:
 		static_assert(sizeof...(P) == sizeof...(A), "Wrong number of arguments for the method.");
 		using CommandT = Command<T, M, NeedsSync, std::remove_cvref_t<P>...>;
 		lock.lock();
-		new (_allocate_entry<CommandT>()) CommandT(p_target, p_method, std::forward<A>(p_args)...);
+		::new (static_cast<void *>(_allocate_entry<CommandT>())) CommandT(p_target, p_method, std::forward<A>(p_args)...);
 		_mark_pending();
 		if constexpr (NeedsSync) {
 			_wait_for_sync();
@@ -176,7 +176,7 @@ private:
 		static_assert(sizeof...(P) == sizeof...(A), "Wrong number of arguments for the method.");
 		using CommandT = CommandRet<T, M, R, std::remove_cvref_t<P>...>;
 		lock.lock();
-		new (_allocate_entry<CommandT>()) CommandT(p_target, p_method, p_result, std::forward<A>(p_args)...);
+		::new (static_cast<void *>(_allocate_entry<CommandT>())) CommandT(p_target, p_method, p_result, std::forward<A>(p_args)...);
 		_mark_pending();
 		_wait_for_sync();
 		lock.unlock();

@@ -110,7 +110,7 @@ private:
 			}
 		} else {
 			for (USize i = 0; i < p_count; i++) {
-				new (p_dst + i) T(p_src[i]);
+				::new (static_cast<void *>(p_dst + i)) T(p_src[i]);
 			}
 		}
 	}
@@ -121,7 +121,7 @@ private:
 			}
 		} else {
 			for (USize i = 0; i < p_count; i++) {
-				new (p_dst + i) T();
+				::new (static_cast<void *>(p_dst + i)) T();
 			}
 		}
 	}
@@ -226,7 +226,7 @@ public:
 			const USize old_size = *size_ptr;
 			// A private block with a free slot: the common case, kept small enough to inline.
 			if (likely(old_size < *_get_capacity_ptr() && !_is_shared())) {
-				new (_ptr + old_size) T(p_val);
+				::new (static_cast<void *>(_ptr + old_size)) T(p_val);
 				*size_ptr = old_size + 1;
 				return OK;
 			}
@@ -238,7 +238,7 @@ public:
 			USize *size_ptr = _get_size_ptr();
 			const USize old_size = *size_ptr;
 			if (likely(old_size < *_get_capacity_ptr() && !_is_shared())) {
-				new (_ptr + old_size) T(std::move(p_val));
+				::new (static_cast<void *>(_ptr + old_size)) T(std::move(p_val));
 				*size_ptr = old_size + 1;
 				return OK;
 			}
@@ -286,7 +286,7 @@ Error CowData<T>::_alloc_exact(USize p_capacity) {
 	ERR_FAIL_NULL_V(mem_new, ERR_OUT_OF_MEMORY);
 
 	uint8_t *block = static_cast<uint8_t *>(mem_new);
-	new (block + REF_COUNT_OFFSET) RefCount(1);
+	::new (static_cast<void *>(block + REF_COUNT_OFFSET)) RefCount(1);
 	*reinterpret_cast<USize *>(block + CAPACITY_OFFSET) = p_capacity;
 	*reinterpret_cast<USize *>(block + SIZE_OFFSET) = 0;
 	_ptr = reinterpret_cast<T *>(block + DATA_OFFSET);
@@ -514,7 +514,7 @@ Error CowData<T>::insert(Size p_pos, const T &p_val) {
 	if (err != OK) {
 		return err;
 	}
-	new (_ptr + p_pos) T(p_val);
+	::new (static_cast<void *>(_ptr + p_pos)) T(p_val);
 	return OK;
 }
 
@@ -530,7 +530,7 @@ Error CowData<T>::insert(Size p_pos, T &&p_val) {
 	if (err != OK) {
 		return err;
 	}
-	new (_ptr + p_pos) T(std::move(p_val));
+	::new (static_cast<void *>(_ptr + p_pos)) T(std::move(p_val));
 	return OK;
 }
 
@@ -546,7 +546,7 @@ Error CowData<T>::_push_back_slow(const T &p_val) {
 	if (err != OK) {
 		return err;
 	}
-	new (_ptr + pos) T(p_val);
+	::new (static_cast<void *>(_ptr + pos)) T(p_val);
 	return OK;
 }
 
@@ -561,7 +561,7 @@ Error CowData<T>::_push_back_slow(T &&p_val) {
 	if (err != OK) {
 		return err;
 	}
-	new (_ptr + pos) T(std::move(p_val));
+	::new (static_cast<void *>(_ptr + pos)) T(std::move(p_val));
 	return OK;
 }
 
@@ -606,7 +606,7 @@ CowData<T>::CowData(std::initializer_list<T> p_init) {
 	CRASH_COND(_alloc_exact(p_init.size()));
 	USize i = 0;
 	for (const T &elem : p_init) {
-		new (_ptr + i) T(elem);
+		::new (static_cast<void *>(_ptr + i)) T(elem);
 		i++;
 	}
 	*_get_size_ptr() = i;

@@ -51,7 +51,7 @@ private:
 			memset(static_cast<void *>(p_dst), 0, size_t(p_count) * sizeof(T));
 		} else if constexpr (!std::is_trivially_default_constructible_v<T>) {
 			for (Size i = 0; i < p_count; i++) {
-				new (p_dst + i) T();
+				::new (static_cast<void *>(p_dst + i)) T();
 			}
 		}
 		// Anything else needs no construction: the slots stay raw memory.
@@ -81,7 +81,7 @@ private:
 	_NO_INLINE_ void _push_back_grow(V &&p_elem) {
 		T elem(std::forward<V>(p_elem));
 		reserve(count + 1);
-		new (data + count) T(std::move(elem));
+		::new (static_cast<void *>(data + count)) T(std::move(elem));
 		count++;
 	}
 
@@ -127,7 +127,7 @@ public:
 			_push_back_grow(p_elem);
 			return;
 		}
-		new (data + count) T(p_elem);
+		::new (static_cast<void *>(data + count)) T(p_elem);
 		count++;
 	}
 	_FORCE_INLINE_ void push_back(T &&p_elem) {
@@ -135,7 +135,7 @@ public:
 			_push_back_grow(std::move(p_elem));
 			return;
 		}
-		new (data + count) T(std::move(p_elem));
+		::new (static_cast<void *>(data + count)) T(std::move(p_elem));
 		count++;
 	}
 
@@ -219,7 +219,7 @@ public:
 	LocalVector(const LocalVector &p_from) {
 		reserve(p_from.count);
 		for (Size i = 0; i < p_from.count; i++) {
-			new (data + i) T(p_from.data[i]);
+			::new (static_cast<void *>(data + i)) T(p_from.data[i]);
 		}
 		count = p_from.count;
 	}

@@ -1,6 +1,7 @@
 #include "core/variant/callable.h"
 
 #include "core/error/error_macros.h"
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/os/memory.h"
 #include "core/string/ustring.h"
@@ -389,6 +390,12 @@ Callable::~Callable() {
 	}
 }
 
+void Callable::call_deferredp(const Variant **p_arguments, int p_argcount) const {
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL(queue);
+	(void)queue->push_callablep(*this, p_arguments, p_argcount, true);
+}
+
 CallableCustom::CallableCustom() {
 	reference_count.init();
 }
@@ -430,6 +437,52 @@ void CallableCustom::get_bound_arguments(Vector<Variant> &r_arguments) const {
 
 int CallableCustom::get_unbound_arguments_count() const {
 	return 0;
+}
+
+Error Signal::emit(const Variant **p_arguments, int p_argcount) const {
+	Object *obj = get_object();
+	if (obj == nullptr) {
+		return ERR_INVALID_DATA;
+	}
+	return obj->emit_signalp(name, p_arguments, p_argcount);
+}
+
+Error Signal::connect(const Callable &p_callable, uint32_t p_flags) {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, ERR_UNCONFIGURED);
+	return obj->connect(name, p_callable, p_flags);
+}
+
+void Signal::disconnect(const Callable &p_callable) {
+	Object *obj = get_object();
+	ERR_FAIL_NULL(obj);
+	obj->disconnect(name, p_callable);
+}
+
+bool Signal::is_connected(const Callable &p_callable) const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->is_connected(name, p_callable);
+}
+
+bool Signal::has_connections() const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->has_connections(name);
+}
+
+Array Signal::get_connections() const {
+	Array arr;
+	Object *obj = get_object();
+	if (obj == nullptr) {
+		return arr;
+	}
+	List<Object::Connection> connections;
+	obj->get_signal_connection_list(name, &connections);
+	for (const Object::Connection &c : connections) {
+		arr.push_back(c);
+	}
+	return arr;
 }
 
 Object *Signal::get_object() const {

@@ -53,6 +53,9 @@ public:
 
 	// Synchronous call; failures only fill r_call_error (nothing is printed).
 	void callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const;
+	// Queues the call on the calling thread's own queue, else the main queue;
+	// the queue reports its own failures.
+	void call_deferredp(const Variant **p_arguments, int p_argcount) const;
 	// The call's result, or NIL when it failed; the failure is dropped.
 	Variant callv(const Array &p_arguments) const;
 	// Remote call through the target node's "rpc_id".
@@ -149,6 +152,17 @@ public:
 	Object *get_object() const;
 	_FORCE_INLINE_ ObjectID get_object_id() const { return object; }
 	_FORCE_INLINE_ StringName get_name() const { return name; }
+
+	// Forwarded to the object's signal machinery under this name.
+	// ERR_INVALID_DATA, silently, when the object is gone.
+	Error emit(const Variant **p_arguments, int p_argcount) const;
+	// ERR_UNCONFIGURED, reported, when the object is gone.
+	Error connect(const Callable &p_callable, uint32_t p_flags = 0);
+	void disconnect(const Callable &p_callable);
+	bool is_connected(const Callable &p_callable) const;
+	bool has_connections() const;
+	// One dictionary per connection ("signal", "callable", "flags"); empty when the object is gone.
+	Array get_connections() const;
 
 	bool operator==(const Signal &p_signal) const;
 	bool operator!=(const Signal &p_signal) const;

@@ -638,6 +638,11 @@ void Variant::_register_variant_methods() {
 	}
 	_create_builtin_method_tables();
 	register_string_methods();
+	// One file per family of value types; each registers its types' methods
+	// in their fixed order.
+	register_builtin_methods_math();
+	register_builtin_methods_transforms();
+	register_builtin_methods_containers();
 }
 
 void Variant::_unregister_variant_methods() {

@@ -440,3 +440,13 @@ void register_builtin_compat_method(const char *p_name, const Vector<String> &p_
 	imi.default_arguments = p_default_arguments;
 	builtin_method_register_compat_record(T::BASE_TYPE, p_name, imi);
 }
+
+// Registration of the built-in methods of one family of value types, called
+// in this order at start-up after the String and StringName methods:
+// vectors, rectangles, planes, quaternions and colours
+// (variant_call_math.cpp); transforms, bounds, projections, dictionaries,
+// callables, signals, node paths and RIDs (variant_call_transforms.cpp);
+// arrays and packed arrays (variant_call_containers.cpp).
+void register_builtin_methods_math();
+void register_builtin_methods_transforms();
+void register_builtin_methods_containers();

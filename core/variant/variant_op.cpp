@@ -1,6 +1,7 @@
 #include "core/variant/variant_op.h"
 
 #include "core/error/error_macros.h"
+#include "core/object/object.h"
 
 #include <cstring>
 #include <utility>
@@ -527,6 +528,43 @@ void register_math_types() {
 	reg<XformInv, Vector4, Vector4, Projection>(op_mul);
 }
 
+// A name in an object: whether the object answers a property read of it.
+template <typename N>
+class OperatorEvaluatorInObject {
+	static bool has_property(const Object *p_object, const N &p_name) {
+		bool valid = false;
+		p_object->get(StringName(p_name), &valid);
+		return valid;
+	}
+
+public:
+	static constexpr Variant::Type RETURN_TYPE = Variant::BOOL;
+
+	static void evaluate(const Variant &p_left, const Variant &p_right, Variant &r_ret, bool &r_valid) {
+		const Object *object = p_right.get_validated_object();
+		if (object == nullptr) {
+			r_ret = Variant(String("Invalid base object for 'in'"));
+			r_valid = false;
+			return;
+		}
+		r_ret = Variant(has_property(object, *VariantOpAccess::get<N>(&p_left)));
+		r_valid = true;
+	}
+	static void validated_evaluate(const Variant *p_left, const Variant *p_right, Variant *r_ret) {
+		const Object *object = p_right->get_validated_object();
+		if (object == nullptr) {
+			*VariantOpAccess::get<bool>(r_ret) = false;
+			_err_print_error("validated_evaluate", "core/variant/variant_op.h", std::is_same_v<N, String> ? 1238 : 1275, "Method/function failed.", "Invalid base object for 'in'.");
+			return;
+		}
+		*VariantOpAccess::get<bool>(r_ret) = has_property(object, *VariantOpAccess::get<N>(p_left));
+	}
+	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
+		const Object *object = VariantOpOperand<VariantOpObject>::from_ptr(p_right);
+		*static_cast<bool *>(r_ret) = object != nullptr && has_property(object, *static_cast<const N *>(p_left));
+	}
+};
+
 void register_text_and_containers() {
 	register_text_pair<String, String>();
 	register_text_pair<String, StringName>();
@@ -534,6 +572,8 @@ void register_text_and_containers() {
 	register_text_pair<StringName, StringName>();
 	reg<VariantOps::InText, bool, String, PackedStringArray>(Variant::OP_IN);
 	reg<VariantOps::InText, bool, StringName, PackedStringArray>(Variant::OP_IN);
+	register_evaluator<OperatorEvaluatorInObject<String>>(Variant::OP_IN, Variant::STRING, Variant::OBJECT);
+	register_evaluator<OperatorEvaluatorInObject<StringName>>(Variant::OP_IN, Variant::STRING_NAME, Variant::OBJECT);
 
 	reg<VariantOps::Equal, bool, String, StringName>(Variant::OP_EQUAL);
 	reg<VariantOps::Equal, bool, StringName, String>(Variant::OP_EQUAL);

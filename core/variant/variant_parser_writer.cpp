@@ -9,7 +9,9 @@
 #include "core/math/projection.h"
 #include "core/math/transform_2d.h"
 #include "core/math/transform_3d.h"
+#include "core/object/method_info.h"
 #include "core/object/object.h"
+#include "core/templates/list.h"
 #include "core/templates/local_vector.h"
 
 #include <algorithm>
@@ -58,6 +60,53 @@ Error VariantTextWriter::append_to_string(void *p_ud, const String &p_string) {
 Error VariantTextWriter::write_to_string(const Variant &p_variant, String &r_string, ResourceTextFunc p_encode_res_func, void *p_encode_res_ud, bool p_compat) {
 	r_string = String();
 	return write(p_variant, append_to_string, &r_string, p_encode_res_func, p_encode_res_ud, 0, p_compat);
+}
+
+// The text between double quotes with backslashes and double quotes
+// escaped, built in one pass (the writer's most frequent piece).
+static String _quoted_multiline(const String &p_text) {
+	const int64_t len = p_text.length();
+	const char32_t *src = p_text.ptr();
+	int64_t extra = 0;
+	for (int64_t i = 0; i < len; i++) {
+		extra += (src[i] == '\\' || src[i] == '"') ? 1 : 0;
+	}
+	String out;
+	// The size counts the terminator, which resize sets.
+	out.resize(len + extra + 3);
+	char32_t *dst = out.ptrw();
+	*dst++ = '"';
+	for (int64_t i = 0; i < len; i++) {
+		const char32_t c = src[i];
+		if (c == '\\' || c == '"') {
+			*dst++ = '\\';
+		}
+		*dst++ = c;
+	}
+	*dst = '"';
+	return out;
+}
+
+// Pieces written over and over, made once and shared.
+struct FixedPieces {
+	const String null_text = "null";
+	const String true_text = "true";
+	const String false_text = "false";
+	const String comma_space = ", ";
+	const String colon_space = ": ";
+	const String comma_line = ",\n";
+	const String line = "\n";
+	const String bracket_open = "[";
+	const String bracket_close = "]";
+	const String brace_open_line = "{\n";
+	const String brace_close = "}";
+	const String empty_array = "[]";
+	const String empty_dictionary = "{}";
+};
+
+static const FixedPieces &_pieces() {
+	static const FixedPieces pieces;
+	return pieces;
 }
 
 static String _base64_encode(const Vector<uint8_t> &p_bytes) {
@@ -143,13 +192,14 @@ Error VariantTextWriter::write(const Variant &p_variant, TextSinkFunc p_store_st
 	auto emit = [&](const String &p_text) {
 		p_store_string_func(p_store_string_ud, p_text);
 	};
+	const FixedPieces &pieces = _pieces();
 
 	switch (p_variant.get_type()) {
 		case Variant::NIL:
-			emit("null");
+			emit(pieces.null_text);
 			break;
 		case Variant::BOOL:
-			emit(p_variant.booleanize() ? "true" : "false");
+			emit(p_variant.booleanize() ? pieces.true_text : pieces.false_text);
 			break;
 		case Variant::INT:
 			emit(String::num_int64(int64_t(p_variant)));
@@ -163,7 +213,7 @@ Error VariantTextWriter::write(const Variant &p_variant, TextSinkFunc p_store_st
 		} break;
 		case Variant::STRING: {
 			const String str = p_variant;
-			emit("\"" + str.escape_backslash_and_quote() + "\"");
+			emit(_quoted_multiline(str));
 		} break;
 		case Variant::VECTOR2: {
 			const Vector2 v = p_variant;
@@ -353,9 +403,21 @@ Error VariantTextWriter::write(const Variant &p_variant, TextSinkFunc p_store_st
 					break;
 				}
 			}
-			// Listing and reading stored properties comes with the class
-			// database's property tables; the object is written by class.
 			emit("Object(" + String(obj->get_class_name_ptr()) + ",");
+			List<PropertyInfo> props;
+			obj->get_property_list(&props);
+			bool first = true;
+			for (const PropertyInfo &pi : props) {
+				if (!(pi.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_SCRIPT_VARIABLE))) {
+					continue;
+				}
+				if (!first) {
+					emit(",");
+				}
+				first = false;
+				emit("\"" + pi.name + "\":");
+				write(obj->get(pi.name), p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
+			}
 			emit(")\n");
 		} break;
 		case Variant::DICTIONARY: {
@@ -370,22 +432,22 @@ Error VariantTextWriter::write(const Variant &p_variant, TextSinkFunc p_store_st
 
 			if (unlikely(p_recursion_count > MAX_RECURSION)) {
 				ERR_PRINT("Max recursion reached");
-				emit("{}");
+				emit(pieces.empty_dictionary);
 			} else {
 				LocalVector<Variant, false> keys = dict.get_key_list();
 				std::sort(keys.begin(), keys.end(), [](const Variant &p_a, const Variant &p_b) { return StringLikeVariantOrder::compare(p_a, p_b); });
 
 				if (keys.is_empty()) {
-					emit("{}");
+					emit(pieces.empty_dictionary);
 				} else {
-					emit("{\n");
+					emit(pieces.brace_open_line);
 					for (uint32_t i = 0; i < keys.size(); i++) {
 						write(keys[i], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
-						emit(": ");
+						emit(pieces.colon_space);
 						write(dict[keys[i]], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
-						emit(i + 1 < keys.size() ? ",\n" : "\n");
+						emit(i + 1 < keys.size() ? pieces.comma_line : pieces.line);
 					}
-					emit("}");
+					emit(pieces.brace_close);
 				}
 			}
 
@@ -403,17 +465,17 @@ Error VariantTextWriter::write(const Variant &p_variant, TextSinkFunc p_store_st
 
 			if (unlikely(p_recursion_count > MAX_RECURSION)) {
 				ERR_PRINT("Max recursion reached");
-				emit("[]");
+				emit(pieces.empty_array);
 			} else {
-				emit("[");
+				emit(pieces.bracket_open);
 				const int64_t size = array.size();
 				for (int64_t i = 0; i < size; i++) {
 					if (i > 0) {
-						emit(", ");
+						emit(pieces.comma_space);
 					}
 					write(array[int(i)], p_store_string_func, p_store_string_ud, p_encode_res_func, p_encode_res_ud, p_recursion_count + 1, p_compat);
 				}
-				emit("]");
+				emit(pieces.bracket_close);
 			}
 
 			if (array.is_typed()) {

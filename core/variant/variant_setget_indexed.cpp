@@ -405,6 +405,64 @@ struct KeyedDictionary {
 	}
 };
 
+// Keyed access to an object is property access by name; a freed object fails.
+struct KeyedObject {
+	static void validated_setter(Variant *p_base, const Variant *p_key, const Variant *p_value, bool *r_valid) {
+		Object *obj = p_base->get_validated_object();
+		if (obj == nullptr) {
+			*r_valid = false;
+			return;
+		}
+		obj->set_keyed(*p_key, *p_value, r_valid);
+	}
+	static void validated_getter(const Variant *p_base, const Variant *p_key, Variant *r_value, bool *r_valid) {
+		const Object *obj = p_base->get_validated_object();
+		if (obj == nullptr) {
+			*r_valid = false;
+			*r_value = Variant();
+			return;
+		}
+		*r_value = obj->get_keyed(*p_key, r_valid);
+	}
+	static bool validated_checker(const Variant *p_base, const Variant *p_key, bool *r_valid) {
+		const Object *obj = p_base->get_validated_object();
+		if (obj == nullptr) {
+			*r_valid = false;
+			return false;
+		}
+		*r_valid = true;
+		bool exists = false;
+		obj->get_keyed(*p_key, &exists);
+		return exists;
+	}
+	static void ptr_setter(void *p_base, const void *p_key, const void *p_value) {
+		Object *obj = *static_cast<Object **>(p_base);
+		if (unlikely(obj == nullptr)) {
+			_err_print_error("ptr_set", __FILE__, __LINE__, "Parameter \"obj\" is null.", "");
+			return;
+		}
+		obj->set_keyed(*static_cast<const Variant *>(p_key), *static_cast<const Variant *>(p_value));
+	}
+	static void ptr_getter(const void *p_base, const void *p_key, void *r_value) {
+		const Object *obj = *static_cast<Object *const *>(p_base);
+		if (unlikely(obj == nullptr)) {
+			_err_print_error("ptr_get", __FILE__, __LINE__, "Parameter \"obj\" is null.", "");
+			return;
+		}
+		*static_cast<Variant *>(r_value) = obj->get_keyed(*static_cast<const Variant *>(p_key));
+	}
+	static uint32_t ptr_checker(const void *p_base, const void *p_key) {
+		const Object *obj = *static_cast<Object *const *>(p_base);
+		if (unlikely(obj == nullptr)) {
+			_err_print_error("ptr_has", __FILE__, __LINE__, "Parameter \"obj\" is null.", "");
+			return 0;
+		}
+		bool exists = false;
+		obj->get_keyed(*static_cast<const Variant *>(p_key), &exists);
+		return exists ? 1 : 0;
+	}
+};
+
 template <typename A>
 void register_indexed(Variant::Type p_type, Variant::Type p_element_type, uint32_t p_usage = PROPERTY_USAGE_DEFAULT) {
 	IndexedAccessors &row = indexed_accessors[p_type];
@@ -553,7 +611,15 @@ void register_variant_indexed_keyed_tables() {
 	dict.ptr_getter = KeyedDictionary::ptr_getter;
 	dict.ptr_checker = KeyedDictionary::ptr_checker;
 	dict.valid = true;
-	// The OBJECT row waits for the object model's keyed property access.
+
+	KeyedAccessors &object = keyed_accessors[Variant::OBJECT];
+	object.validated_setter = KeyedObject::validated_setter;
+	object.validated_getter = KeyedObject::validated_getter;
+	object.validated_checker = KeyedObject::validated_checker;
+	object.ptr_setter = KeyedObject::ptr_setter;
+	object.ptr_getter = KeyedObject::ptr_getter;
+	object.ptr_checker = KeyedObject::ptr_checker;
+	object.valid = true;
 }
 
 #define CHECK_TYPE_V(m_retval, m_size_str)                                                                       \

@@ -428,7 +428,15 @@ void Variant::set_named(const StringName &p_member, const Variant &p_value, bool
 		r_valid = _as<Dictionary>()->set(Variant(p_member), p_value);
 		return;
 	}
-	// Objects answer once the object model has property writes.
+	if (type == OBJECT) {
+		Object *obj = get_validated_object();
+		if (obj == nullptr) {
+			r_valid = false;
+			return;
+		}
+		obj->set(p_member, p_value, &r_valid);
+		return;
+	}
 	r_valid = false;
 }
 
@@ -445,9 +453,7 @@ Variant Variant::get_named(const StringName &p_member, bool &r_valid) const {
 			r_valid = false;
 			return Variant("Instance base is null.");
 		}
-		// Property reads wait for the object model.
-		r_valid = false;
-		return Variant();
+		return get_validated_object()->get(p_member, &r_valid);
 	}
 	if (type == DICTIONARY) {
 		const Variant *entry = _as<Dictionary>()->getptr(Variant(p_member));
@@ -475,7 +481,7 @@ void Variant::get_property_list(List<PropertyInfo> *r_list) const {
 	if (type == OBJECT) {
 		Object *obj = get_validated_object();
 		ERR_FAIL_NULL(obj);
-		// The object's own list waits for the object model's property lists.
+		obj->get_property_list(r_list);
 		return;
 	}
 	for (uint32_t i = 0; i < member_names[type].size(); i++) {

@@ -16,6 +16,8 @@
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
 
+#include "core/variant/variant.h"
+
 #include "math_report_recorder.h"
 
 namespace {
@@ -152,6 +154,35 @@ TEST_F(FieldwiseTest, UnknownNamesChangeNothingSilently) {
 	EXPECT_EQ(fieldwise_assign(Rect2(1, 2, 3, 4), Rect2(5, 6, 7, 8), "z"), Rect2(1, 2, 3, 4));
 	EXPECT_EQ(fieldwise_assign(Plane(1, 2, 3, 4), Plane(5, 6, 7, 8), "w"), Plane(1, 2, 3, 4));
 	EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(FieldwiseTest, ValuesOfOneMathType) {
+	const Variant result = fieldwise_assign(Variant(Vector3(1, 2, 3)), Variant(Vector3(7, 8, 9)), String("y"));
+	ASSERT_EQ(result.get_type(), Variant::VECTOR3);
+	EXPECT_EQ(result.operator Vector3(), Vector3(1, 8, 3));
+
+	Transform3D target;
+	Transform3D source;
+	source.origin = Vector3(4, 5, 6);
+	const Variant moved = fieldwise_assign(Variant(target), Variant(source), String("yo"));
+	EXPECT_EQ(moved.operator Transform3D().origin, Vector3(0, 5, 0));
+	EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(FieldwiseTest, ValuesOfOtherTypesAreReported) {
+	const Variant mixed = fieldwise_assign(Variant(Vector2(1, 2)), Variant(Vector2i(3, 4)), String("x"));
+	EXPECT_EQ(mixed.operator Vector2(), Vector2(1, 2));
+	ASSERT_EQ(reports.size(), 1u);
+	EXPECT_EQ(reports[0].error, "Condition \"p_target.get_type() != p_source.get_type()\" is true. Returning: p_target");
+	EXPECT_EQ(reports[0].function, "fieldwise_assign");
+
+	const Variant colour = fieldwise_assign(Variant(Color(1, 0, 0)), Variant(Color(0, 1, 0)), String("r"));
+	EXPECT_EQ(colour.operator Color(), Color(1, 0, 0));
+	const Variant number = fieldwise_assign(Variant(int64_t(1)), Variant(int64_t(2)), String("x"));
+	EXPECT_EQ(int64_t(number), 1);
+	ASSERT_EQ(reports.size(), 3u);
+	EXPECT_EQ(reports[1].error, "Method/function failed. Returning: p_target");
+	EXPECT_EQ(reports[2].error, "Method/function failed. Returning: p_target");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/os/memory.h"
 #include "core/string/ustring.h"
 
+#include "core/math/bound_methods_fixture.h"
 #include "core/object/object_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,37 @@ TEST_F(MainLoopTest, ApplicationNotificationsReachTheMainLoop) {
 	EXPECT_EQ(loop->log.front(), "notification 2009");
 	EXPECT_EQ(loop->log.back(), "notification 2020");
 	memdelete(loop);
+}
+
+TEST_F(MainLoopTest, RegistersConstantsSignalAndOverridableMethods) {
+	MainLoop::initialize_class();
+	EXPECT_EQ(bound_virtuals_of("MainLoop"), (std::vector<std::string>{
+													 "_initialize()",
+													 "_physics_process(delta: float) -> bool",
+													 "_process(delta: float) -> bool",
+													 "_finalize()",
+											 }));
+	EXPECT_TRUE(bound_methods_of("MainLoop").empty());
+
+	List<String> constants;
+	ClassDB::get_integer_constant_list("MainLoop", &constants, true);
+	std::vector<std::string> names;
+	for (const String &name : constants) {
+		names.push_back(text_of(name));
+	}
+	ASSERT_EQ(names.size(), 12u);
+	EXPECT_EQ(names.front(), "NOTIFICATION_OS_MEMORY_WARNING");
+	EXPECT_EQ(names.back(), "NOTIFICATION_APPLICATION_PIP_MODE_EXITED");
+	EXPECT_EQ(ClassDB::get_integer_constant("MainLoop", "NOTIFICATION_CRASH"), 2012);
+	EXPECT_EQ(ClassDB::get_integer_constant("MainLoop", "NOTIFICATION_APPLICATION_PIP_MODE_EXITED"), 2020);
+
+	MethodInfo signal;
+	ASSERT_TRUE(ClassDB::get_signal("MainLoop", "on_request_permissions_result", &signal));
+	ASSERT_EQ(signal.arguments.size(), 2);
+	EXPECT_EQ(text_of(signal.arguments[0].name), "permission");
+	EXPECT_EQ(signal.arguments[0].type, Variant::STRING);
+	EXPECT_EQ(text_of(signal.arguments[1].name), "granted");
+	EXPECT_EQ(signal.arguments[1].type, Variant::BOOL);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
+#include "core/math/bound_methods_fixture.h"
 #include "core/object/object_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -518,6 +519,81 @@ TEST_F(TimeTest, SecondInstanceLeavesTheSingletonInPlace) {
 
 	memdelete(second);
 	EXPECT_EQ(Time::get_singleton(), time);
+}
+
+// The script-facing surface: every method with its argument names and
+// defaults, in registration order, then the two enumerations.
+TEST_F(TimeTest, RegistersMethodsAndEnums) {
+	const std::vector<std::string> expected = {
+		"get_datetime_dict_from_unix_time(unix_time_val: int) -> Dictionary const",
+		"get_date_dict_from_unix_time(unix_time_val: int) -> Dictionary const",
+		"get_time_dict_from_unix_time(unix_time_val: int) -> Dictionary const",
+		"get_datetime_string_from_unix_time(unix_time_val: int, use_space: bool = false) -> String const",
+		"get_date_string_from_unix_time(unix_time_val: int) -> String const",
+		"get_time_string_from_unix_time(unix_time_val: int) -> String const",
+		"get_datetime_dict_from_datetime_string(datetime: String, weekday: bool) -> Dictionary const",
+		"get_datetime_string_from_datetime_dict(datetime: Dictionary, use_space: bool) -> String const",
+		"get_unix_time_from_datetime_dict(datetime: Dictionary) -> int const",
+		"get_unix_time_from_datetime_string(datetime: String) -> int const",
+		"get_offset_string_from_offset_minutes(offset_minutes: int) -> String const",
+		"get_datetime_dict_from_system(utc: bool = false) -> Dictionary const",
+		"get_date_dict_from_system(utc: bool = false) -> Dictionary const",
+		"get_time_dict_from_system(utc: bool = false) -> Dictionary const",
+		"get_datetime_string_from_system(utc: bool = false, use_space: bool = false) -> String const",
+		"get_date_string_from_system(utc: bool = false) -> String const",
+		"get_time_string_from_system(utc: bool = false) -> String const",
+		"get_time_zone_from_system() -> Dictionary const",
+		"get_unix_time_from_system() -> float const",
+		"get_ticks_msec() -> int const",
+		"get_ticks_usec() -> int const",
+	};
+	EXPECT_EQ(bound_methods_of("Time"), expected);
+
+	List<StringName> enums;
+	ClassDB::get_enum_list("Time", &enums, true);
+	std::vector<std::string> enum_names;
+	for (const StringName &name : enums) {
+		enum_names.push_back(text_of(name));
+	}
+	EXPECT_EQ(enum_names, (std::vector<std::string>{ "Month", "Weekday" }));
+
+	List<StringName> months;
+	ClassDB::get_enum_constants("Time", "Month", &months, true);
+	ASSERT_EQ(months.size(), 12);
+	EXPECT_EQ(text_of(months.front()->get()), "MONTH_JANUARY");
+	EXPECT_EQ(text_of(months.back()->get()), "MONTH_DECEMBER");
+	EXPECT_EQ(ClassDB::get_integer_constant("Time", "MONTH_JANUARY"), 1);
+	EXPECT_EQ(ClassDB::get_integer_constant("Time", "MONTH_DECEMBER"), 12);
+	EXPECT_EQ(ClassDB::get_integer_constant("Time", "WEEKDAY_SUNDAY"), 0);
+	EXPECT_EQ(ClassDB::get_integer_constant("Time", "WEEKDAY_SATURDAY"), 6);
+	EXPECT_EQ(ClassDB::get_integer_constant_enum("Time", "WEEKDAY_FRIDAY"), StringName("Weekday"));
+}
+
+TEST_F(TimeTest, CallsByNameMatchNativeCalls) {
+	EXPECT_EQ(entries_of(call_by_name(time, "get_datetime_dict_from_unix_time", { Variant(int64_t(-1)) })),
+			entries_of(time->get_datetime_dict_from_unix_time(-1)));
+	EXPECT_EQ(text_of(call_by_name(time, "get_datetime_string_from_unix_time", { Variant(int64_t(1714979289)) })), "2024-05-06T07:08:09");
+	EXPECT_EQ(text_of(call_by_name(time, "get_datetime_string_from_unix_time", { Variant(int64_t(1714979289)), Variant(true) })), "2024-05-06 07:08:09");
+	EXPECT_EQ(int64_t(call_by_name(time, "get_unix_time_from_datetime_string", { Variant("1969-12-31T23:59:59") })), -1);
+	EXPECT_EQ(text_of(call_by_name(time, "get_offset_string_from_offset_minutes", { Variant(int64_t(-90)) })), "-01:30");
+	EXPECT_EQ(entries_of(call_by_name(time, "get_datetime_dict_from_datetime_string", { Variant("2024-05-06 07:08:09"), Variant(true) })),
+			"year=2024, month=5, day=6, weekday=1, hour=7, minute=8, second=9");
+
+	// The weekday flag has no default: one argument is refused by the call layer.
+	const Variant only_text("2024-05-06");
+	const Variant *args[] = { &only_text };
+	Callable::CallError error;
+	time->callp("get_datetime_dict_from_datetime_string", args, 1, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS);
+}
+
+TEST_F(TimeSystemTest, SystemCallsByNameUseTheDefaults) {
+	EXPECT_EQ(entries_of(call_by_name(time, "get_datetime_dict_from_system", {})), "year=-12, month=3, day=4, weekday=2, hour=5, minute=6, second=7, dst=true");
+	EXPECT_EQ(text_of(call_by_name(time, "get_datetime_string_from_system", { Variant(true) })), "2024-11-30T23:59:58");
+	EXPECT_EQ(text_of(call_by_name(time, "get_datetime_string_from_system", { Variant(false), Variant(true) })), "-012-03-04 05:06:07");
+	os->ticks_usec = 5000123;
+	EXPECT_EQ(int64_t(call_by_name(time, "get_ticks_msec", {})), 5000);
+	EXPECT_EQ(os->utc_requests, (std::vector<bool>{ false, true, false }));
 }
 
 } // namespace

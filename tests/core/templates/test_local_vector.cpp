@@ -1,6 +1,8 @@
 #include "core/templates/local_vector.h"
 
+#include "core/os/memory.h"
 #include "core/string/ustring.h"
+#include "core/templates/vector.h"
 
 #include <gtest/gtest.h>
 
@@ -318,4 +320,28 @@ TEST_F(LocalVectorTest, FatalReports) {
 		huge.reserve(UINT32_MAX);
 	},
 			"code: FATAL: Condition \"!data\" is true\\.");
+}
+
+// A char pointer must not pick the allocator's described operator new: the
+// elements are constructed in place, nothing else is allocated.
+TEST(LocalVectorCharTest, CharElementsAreConstructedInPlace) {
+	LocalVector<char> chars;
+	chars.reserve(16);
+	const uint64_t usage = Memory::get_usage();
+	const char letters[] = "abcd";
+	for (int i = 0; i < 4; i++) {
+		chars.push_back(letters[i]);
+	}
+	ASSERT_EQ(chars.size(), 4u);
+	for (int i = 0; i < 4; i++) {
+		EXPECT_EQ(chars[i], letters[i]);
+	}
+	EXPECT_EQ(Memory::get_usage(), usage);
+
+	Vector<char> text;
+	text.push_back('x');
+	text.insert(0, 'y');
+	ASSERT_EQ(text.size(), 2);
+	EXPECT_EQ(text[0], 'y');
+	EXPECT_EQ(text[1], 'x');
 }

@@ -1,11 +1,15 @@
 #include "core/variant/callable.h"
 
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/os/memory.h"
 #include "core/string/string_name.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
 #include "core/object/object_test_fixture.h"
+#include "core/object/report_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,28 @@
 namespace {
 
 class SignalTest : public ObjectModelTest {};
+
+class SvSource : public Object {
+	ZVCLASS(SvSource, Object);
+
+protected:
+	static void _bind_methods() {
+		ADD_SIGNAL(MethodInfo("pinged", PropertyInfo(Variant::INT, "value")));
+	}
+};
+
+class SvSink : public Object {
+	ZVCLASS(SvSink, Object);
+
+public:
+	int64_t received = 0;
+	void on_ping(int64_t p_value) { received += p_value; }
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("on_ping", "value"), &SvSink::on_ping);
+	}
+};
 
 } // namespace
 
@@ -67,4 +93,75 @@ TEST_F(SignalTest, ComparisonsUseIdThenNameIdentity) {
 	EXPECT_FALSE(Signal(ObjectID(uint64_t(5)), StringName("aaa")) < Signal(ObjectID(uint64_t(4)), StringName("zzz")));
 	// Ids compare unsigned: the reference-counted bit makes an id large.
 	EXPECT_TRUE(Signal(ObjectID(uint64_t(1)), first) < Signal(ObjectID(uint64_t(1) << 63), first));
+}
+
+TEST_F(SignalTest, OperationsForwardToTheObject) {
+	SvSource *source = memnew(SvSource);
+	SvSink *sink = memnew(SvSink);
+	Signal signal(source, StringName("pinged"));
+	const Callable handler(sink, StringName("on_ping"));
+
+	EXPECT_FALSE(signal.has_connections());
+	ASSERT_EQ(signal.connect(handler, Object::CONNECT_PERSIST), OK);
+	EXPECT_TRUE(signal.is_connected(handler));
+	EXPECT_TRUE(source->is_connected(StringName("pinged"), handler));
+	EXPECT_TRUE(signal.has_connections());
+
+	const Variant value(int64_t(6));
+	const Variant *args[1] = { &value };
+	EXPECT_EQ(signal.emit(args, 1), OK);
+	EXPECT_EQ(sink->received, 6);
+
+	const Array connections = signal.get_connections();
+	ASSERT_EQ(connections.size(), 1);
+	const Dictionary entry = connections[0];
+	ASSERT_EQ(entry.size(), 3);
+	EXPECT_EQ(Signal(entry["signal"]), signal);
+	EXPECT_EQ(Callable(entry["callable"]), handler);
+	EXPECT_EQ(int64_t(entry["flags"]), int64_t(Object::CONNECT_PERSIST));
+	EXPECT_EQ(String(entry.keys()[0]), String("signal"));
+	EXPECT_EQ(String(entry.keys()[2]), String("flags"));
+
+	// Failures inside the object come back unchanged.
+	const std::string report = capture_reports([&]() { EXPECT_EQ(signal.connect(handler), ERR_INVALID_PARAMETER); });
+	EXPECT_NE(report.find("is already connected"), std::string::npos) << report;
+
+	signal.disconnect(handler);
+	EXPECT_FALSE(signal.is_connected(handler));
+	EXPECT_TRUE(signal.get_connections().is_empty());
+
+	memdelete(sink);
+	memdelete(source);
+}
+
+TEST_F(SignalTest, OperationsOnAVanishedObject) {
+	SvSource *source = memnew(SvSource);
+	SvSink *sink = memnew(SvSink);
+	Signal signal(source, StringName("pinged"));
+	const Callable handler(sink, StringName("on_ping"));
+	memdelete(source);
+
+	// Emission and the connection list stay silent.
+	std::string report = capture_reports([&]() {
+		EXPECT_EQ(signal.emit(nullptr, 0), ERR_INVALID_DATA);
+		EXPECT_EQ(Signal().emit(nullptr, 0), ERR_INVALID_DATA);
+		EXPECT_TRUE(signal.get_connections().is_empty());
+	});
+	EXPECT_EQ(report, "");
+
+	struct Case {
+		const char *name;
+		std::function<void()> action;
+	};
+	const Case cases[] = {
+		{ "connect", [&]() { EXPECT_EQ(signal.connect(handler), ERR_UNCONFIGURED); } },
+		{ "disconnect", [&]() { signal.disconnect(handler); } },
+		{ "is_connected", [&]() { EXPECT_FALSE(signal.is_connected(handler)); } },
+		{ "has_connections", [&]() { EXPECT_FALSE(signal.has_connections()); } },
+	};
+	for (const Case &c : cases) {
+		report = capture_reports(c.action);
+		EXPECT_NE(report.find("Parameter \"obj\" is null. | "), std::string::npos) << c.name << ": " << report;
+	}
+	memdelete(sink);
 }

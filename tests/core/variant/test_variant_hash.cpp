@@ -393,3 +393,33 @@ TEST_F(VariantHashTest, DictionariesCompareByContents) {
 	second.set(Variant("a"), Variant(1.0));
 	EXPECT_FALSE(Variant(first).hash_compare(Variant(second)));
 }
+
+namespace {
+
+// Packed arrays of every kind compare by their elements, not by record.
+TEST_F(VariantHashTest, PackedArraysCompareByElements) {
+	PackedInt64Array a;
+	a.push_back(1);
+	a.push_back(-2);
+	PackedInt64Array b;
+	b.push_back(1);
+	b.push_back(-2);
+	EXPECT_TRUE(Variant(a) == Variant(b));
+	EXPECT_TRUE(Variant(a).hash_compare(Variant(b)));
+	EXPECT_EQ(Variant(a).hash(), Variant(b).hash());
+	b.push_back(3);
+	EXPECT_FALSE(Variant(a) == Variant(b));
+
+	PackedByteArray bytes_a;
+	bytes_a.push_back(9);
+	PackedByteArray bytes_b;
+	bytes_b.push_back(9);
+	EXPECT_TRUE(Variant(bytes_a) == Variant(bytes_b));
+	PackedStringArray texts_a;
+	texts_a.push_back("x");
+	PackedStringArray texts_b;
+	texts_b.push_back("x");
+	EXPECT_TRUE(Variant(texts_a) == Variant(texts_b));
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "core/object/object.h"
 #include "core/os/memory.h"
+#include "core/os/thread.h"
 
 #include <gtest/gtest.h>
 
@@ -1078,4 +1079,49 @@ TEST_F(VariantOpTest, StringFormattingErrorsInTheUncheckedForms) {
 	const StringName name("%d!");
 	Variant::get_ptr_operator_evaluator(Variant::OP_MODULE, Variant::STRING_NAME, Variant::INT)(&name, &value, &native);
 	EXPECT_EQ(native, String("4!"));
+}
+
+// A name in an object asks the object for a property of that name.
+TEST_F(VariantOpTest, InObjectReadsTheProperty) {
+	const bool made_main = !Thread::is_main_thread();
+	if (made_main) {
+		Thread::make_main_thread();
+	}
+	Object *object = memnew(Object);
+	object->set_meta("tag", 1);
+	const Variant holder(object);
+
+	bool valid = false;
+	Variant result;
+	Variant::evaluate(Variant::OP_IN, Variant("metadata/tag"), holder, result, valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(result, Variant(true));
+	Variant::evaluate(Variant::OP_IN, Variant(StringName("missing")), holder, result, valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(result, Variant(false));
+
+	const String name("metadata/tag");
+	bool native = false;
+	Variant::get_ptr_operator_evaluator(Variant::OP_IN, Variant::STRING, Variant::OBJECT)(&name, &object, &native);
+	EXPECT_TRUE(native);
+
+	memdelete(object);
+
+	// The freed object: an error text in the general form, a report in the validated one.
+	Variant::evaluate(Variant::OP_IN, Variant("metadata/tag"), holder, result, valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(result, Variant("Invalid base object for 'in'"));
+
+	Variant validated(true);
+	const Variant key(StringName("x"));
+	testing::internal::CaptureStderr();
+	Variant::get_validated_operator_evaluator(Variant::OP_IN, Variant::STRING_NAME, Variant::OBJECT)(&key, &holder, &validated);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(validated, Variant(false));
+	EXPECT_NE(err.find("Invalid base object for 'in'."), std::string::npos) << err;
+	EXPECT_NE(err.find("variant_op.h:1275"), std::string::npos) << err;
+
+	if (made_main) {
+		Thread::release_main_thread();
+	}
 }

@@ -7,7 +7,9 @@
 #include "core/math/transform_3d.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/object/method_info.h"
 #include "core/os/memory.h"
+#include "core/templates/list.h"
 #include "tests/core/object/object_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -262,10 +264,45 @@ TEST_F(VariantTextWriterTest, ScriptTypedArrayFallsBackToClassName) {
 	EXPECT_EQ(read.get_typed_script().get_validated_object(), nullptr);
 }
 
+class StoredThing : public Object {
+	ZVCLASS(StoredThing, Object);
+
+public:
+	int64_t count = 3;
+	Array items;
+
+	bool _get(const StringName &p_name, Variant &r_ret) const {
+		if (p_name == StringName("count")) {
+			r_ret = count;
+			return true;
+		}
+		if (p_name == StringName("items")) {
+			r_ret = items;
+			return true;
+		}
+		if (p_name == StringName("editor_only")) {
+			r_ret = true;
+			return true;
+		}
+		return false;
+	}
+	void _get_property_list(List<PropertyInfo> *p_list) const {
+		p_list->push_back(PropertyInfo(Variant::INT, "count"));
+		p_list->push_back(PropertyInfo(Variant::ARRAY, "items", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_SCRIPT_VARIABLE));
+		p_list->push_back(PropertyInfo(Variant::BOOL, "editor_only", PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_EDITOR));
+	}
+};
+
 TEST_F(VariantTextWriterTest, Objects) {
+	// Stored and script properties in list order; others are left out.
+	StoredThing *thing = memnew(StoredThing);
+	thing->items.push_back(int64_t(1));
+	EXPECT_EQ(written(Variant(thing)), "Object(StoredThing,\"count\":3,\"items\":[1],\"script\":null)\n");
+	memdelete(thing);
+
 	Object *obj = memnew(Object);
 	Variant held(obj);
-	EXPECT_EQ(written(held), "Object(Object,)\n");
+	EXPECT_EQ(written(held), "Object(Object,\"script\":null)\n");
 	memdelete(obj);
 	EXPECT_EQ(written(held), "null");
 	EXPECT_EQ(written(Variant(static_cast<const Object *>(nullptr))), "null");

@@ -76,6 +76,7 @@ TEST_F(VariantIndexed, TableRows) {
 	EXPECT_EQ(Variant::get_indexed_element_usage(Variant::ARRAY), uint32_t(PROPERTY_USAGE_NIL_IS_VARIANT));
 	EXPECT_EQ(Variant::get_indexed_element_usage(Variant::VECTOR2), uint32_t(PROPERTY_USAGE_DEFAULT));
 	EXPECT_TRUE(Variant::is_keyed(Variant::DICTIONARY));
+	EXPECT_TRUE(Variant::is_keyed(Variant::OBJECT));
 	EXPECT_FALSE(Variant::is_keyed(Variant::ARRAY));
 	EXPECT_EQ(Variant::get_member_ptr_keyed_getter(Variant::INT), nullptr);
 }
@@ -482,3 +483,52 @@ TEST_F(VariantIndexed, GenericGetAndSet) {
 }
 
 } // namespace
+
+// Keyed access to an object is property access by a text key.
+TEST_F(VariantIndexed, KeyedAccessOnObjects) {
+	Object *object = memnew(Object);
+	Variant holder(object);
+
+	bool valid = false;
+	holder.set("metadata/tag", 5, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(object->get_meta("tag"), Variant(5));
+	EXPECT_EQ(holder.get(StringName("metadata/tag"), &valid), Variant(5));
+	EXPECT_TRUE(valid);
+	EXPECT_TRUE(holder.has_key("metadata/tag", valid));
+	EXPECT_TRUE(valid);
+	EXPECT_FALSE(holder.has_key("missing", valid));
+
+	// A key of another type reads and writes nothing.
+	Variant::VariantAccessError error = Variant::ACCESS_OK;
+	holder.set(1, 2, &valid, &error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_KEYED_ERROR);
+
+	// The pointer forms take the object pointer.
+	const Variant key("metadata/tag");
+	const Variant seven(7);
+	Variant::get_member_ptr_keyed_setter(Variant::OBJECT)(&object, &key, &seven);
+	Variant out;
+	Variant::get_member_ptr_keyed_getter(Variant::OBJECT)(&object, &key, &out);
+	EXPECT_EQ(out, Variant(7));
+	EXPECT_EQ(Variant::get_member_ptr_keyed_checker(Variant::OBJECT)(&object, &key), 1u);
+
+	// Named access reaches the same properties.
+	holder.set_named("metadata/tag", 8, valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(holder.get_named("metadata/tag", valid), Variant(8));
+
+	memdelete(object);
+	holder.set("metadata/tag", 1, &valid, &error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::ACCESS_KEYED_ERROR);
+	EXPECT_FALSE(holder.has_key("metadata/tag", valid));
+	EXPECT_FALSE(valid);
+
+	Object *none = nullptr;
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(Variant::get_member_ptr_keyed_checker(Variant::OBJECT)(&none, &key), 0u);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(reported(err, "Parameter \"obj\" is null.", "ptr_has"));
+}

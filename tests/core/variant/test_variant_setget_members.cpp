@@ -323,6 +323,14 @@ TEST_F(VariantMembers, PropertyLists) {
 	Variant(static_cast<Object *>(nullptr)).get_property_list(&none);
 	EXPECT_TRUE(reported(testing::internal::GetCapturedStderr(), "Parameter \"obj\" is null.", "get_property_list"));
 	EXPECT_EQ(none.size(), 0);
+	// A live object lists its own properties, metadata last.
+	Object *object = memnew(Object);
+	object->set_meta("tag", 1);
+	List<PropertyInfo> object_props;
+	Variant(object).get_property_list(&object_props);
+	ASSERT_FALSE(object_props.is_empty());
+	EXPECT_EQ(text(object_props.back()->get().name), "metadata/tag");
+	memdelete(object);
 }
 
 TEST_F(VariantMembers, UnregisterEmptiesOnlyTheMemberLists) {
