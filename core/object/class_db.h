@@ -366,6 +366,10 @@ public:
 	static Vector<uint32_t> get_virtual_method_compatibility_hashes(const StringName &p_class, const StringName &p_name);
 	static Vector<uint32_t> get_method_compatibility_hashes(const StringName &p_class, const StringName &p_name);
 
+	// One number for the public interface of every exposed class of p_api;
+	// kept after the first call for the core, editor and none types.
+	static uint32_t get_api_hash(APIType p_api);
+
 	// Empties the tables and frees every lazily created type record.
 	static void cleanup();
 };

@@ -6,6 +6,7 @@
 #include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
 #include "core/os/memory.h"
+#include "core/string/node_path.h"
 #include "core/string/print_string.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/array.h"
@@ -53,6 +54,210 @@ void Object::initialize_class() {
 	_bind_methods();
 	_bind_compatibility_methods();
 	_zvclass_statics.initialized.store(true, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------------------
+// Script-facing interface
+
+void Object::_set_bind(const StringName &p_property, const Variant &p_value) {
+	set(p_property, p_value);
+}
+
+Variant Object::_get_bind(const StringName &p_property) const {
+	return get(p_property);
+}
+
+void Object::_set_indexed_bind(const NodePath &p_property_path, const Variant &p_value) {
+	set_indexed(p_property_path.get_as_property_path().get_subnames(), p_value);
+}
+
+Variant Object::_get_indexed_bind(const NodePath &p_property_path) const {
+	return get_indexed(p_property_path.get_as_property_path().get_subnames());
+}
+
+TypedArray<Dictionary> Object::_get_property_list_bind() const {
+	List<PropertyInfo> list;
+	get_property_list(&list);
+	TypedArray<Dictionary> result;
+	for (const PropertyInfo &info : list) {
+		result.push_back(info.to_dictionary());
+	}
+	return result;
+}
+
+TypedArray<Dictionary> Object::_get_method_list_bind() const {
+	List<MethodInfo> list;
+	get_method_list(&list);
+	TypedArray<Dictionary> result;
+	for (const MethodInfo &info : list) {
+		result.push_back(info.to_dictionary());
+	}
+	return result;
+}
+
+TypedArray<StringName> Object::_get_meta_list_bind() const {
+	List<StringName> keys;
+	get_meta_list(&keys);
+	TypedArray<StringName> result;
+	for (const StringName &key : keys) {
+		result.push_back(key);
+	}
+	return result;
+}
+
+int Object::_get_method_argument_count_bind(const StringName &p_method) const {
+	return get_method_argument_count(p_method);
+}
+
+void Object::_set_deferred(const StringName &p_property, const Variant &p_value) {
+	MessageQueue::get_singleton()->push_set(this, p_property, p_value);
+}
+
+Variant Object::_call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (p_argcount < 1) {
+		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+		r_error.expected = 1;
+		return Variant();
+	}
+	if (p_args[0]->get_type() != Variant::STRING && p_args[0]->get_type() != Variant::STRING_NAME) {
+		r_error.error = Callable::CallError::CALL_ERROR_INVALID_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::STRING_NAME;
+		return Variant();
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+	const StringName method = *p_args[0];
+	MessageQueue::get_singleton()->push_callp(get_instance_id(), method, &p_args[1], p_argcount - 1, true);
+	return Variant();
+}
+
+// A description argument or result that accepts any value.
+static PropertyInfo _any_value_info(const String &p_name = String()) {
+	return PropertyInfo(Variant::NIL, p_name, PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT);
+}
+
+static MethodInfo _with_any_result(MethodInfo p_method) {
+	p_method.return_value.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;
+	return p_method;
+}
+
+void Object::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_class"), &Object::get_class);
+	ClassDB::bind_method(D_METHOD("is_class", "class"), &Object::is_class_ptr_in_list);
+	ClassDB::bind_method(D_METHOD("set", "property", "value"), &Object::_set_bind);
+	ClassDB::bind_method(D_METHOD("get", "property"), &Object::_get_bind);
+	ClassDB::bind_method(D_METHOD("set_indexed", "property_path", "value"), &Object::_set_indexed_bind);
+	ClassDB::bind_method(D_METHOD("get_indexed", "property_path"), &Object::_get_indexed_bind);
+	ClassDB::bind_method(D_METHOD("get_property_list"), &Object::_get_property_list_bind);
+	ClassDB::bind_method(D_METHOD("get_method_list"), &Object::_get_method_list_bind);
+	ClassDB::bind_method(D_METHOD("property_can_revert", "property"), &Object::property_can_revert);
+	ClassDB::bind_method(D_METHOD("property_get_revert", "property"), &Object::property_get_revert);
+	ClassDB::bind_method(D_METHOD("notification", "what", "reversed"), &Object::notification, DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("to_string"), &Object::to_string);
+	ClassDB::bind_method(D_METHOD("get_instance_id"), &Object::get_instance_id);
+
+	// Bound to the virtual operations so a script reaches the actual class's override.
+	ClassDB::bind_method(D_METHOD("set_script", "script"), &Object::set_script);
+	ClassDB::bind_method(D_METHOD("get_script"), &Object::get_script);
+
+	ClassDB::bind_method(D_METHOD("set_meta", "name", "value"), &Object::set_meta);
+	ClassDB::bind_method(D_METHOD("remove_meta", "name"), &Object::remove_meta);
+	ClassDB::bind_method(D_METHOD("get_meta", "name", "default"), &Object::get_meta, DEFVAL(Variant()));
+	ClassDB::bind_method(D_METHOD("has_meta", "name"), &Object::has_meta);
+	ClassDB::bind_method(D_METHOD("get_meta_list"), &Object::_get_meta_list_bind);
+
+	ClassDB::bind_method(D_METHOD("add_user_signal", "signal", "arguments"), &Object::_add_user_signal, DEFVAL(Array()));
+	ClassDB::bind_method(D_METHOD("has_user_signal", "signal"), &Object::has_user_signal);
+	ClassDB::bind_method(D_METHOD("remove_user_signal", "signal"), &Object::_remove_user_signal);
+
+	{
+		MethodInfo mi("emit_signal", PropertyInfo(Variant::STRING_NAME, "signal"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, StringName("emit_signal"), &Object::_emit_signal, mi, Vector<Variant>(), false);
+	}
+	{
+		MethodInfo mi("call", PropertyInfo(Variant::STRING_NAME, "method"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, StringName("call"), &Object::_call_bind, mi, Vector<Variant>(), true);
+	}
+	{
+		MethodInfo mi("call_deferred", PropertyInfo(Variant::STRING_NAME, "method"));
+		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, StringName("call_deferred"), &Object::_call_deferred_bind, mi, Vector<Variant>(), false);
+	}
+
+	ClassDB::bind_method(D_METHOD("set_deferred", "property", "value"), &Object::_set_deferred);
+	ClassDB::bind_method(D_METHOD("callv", "method", "arg_array"), &Object::callv);
+	ClassDB::bind_method(D_METHOD("has_method", "method"), &Object::has_method);
+	ClassDB::bind_method(D_METHOD("get_method_argument_count", "method"), &Object::_get_method_argument_count_bind);
+	ClassDB::bind_method(D_METHOD("has_signal", "signal"), &Object::has_signal);
+	ClassDB::bind_method(D_METHOD("get_signal_list"), &Object::_get_signal_list);
+	ClassDB::bind_method(D_METHOD("get_signal_connection_list", "signal"), &Object::_get_signal_connection_list);
+	ClassDB::bind_method(D_METHOD("get_incoming_connections"), &Object::_get_incoming_connections);
+
+	ClassDB::bind_method(D_METHOD("connect", "signal", "callable", "flags"), &Object::connect, DEFVAL(0));
+	ClassDB::bind_method(D_METHOD("disconnect", "signal", "callable"), &Object::disconnect);
+	ClassDB::bind_method(D_METHOD("is_connected", "signal", "callable"), &Object::is_connected);
+	ClassDB::bind_method(D_METHOD("has_connections", "signal"), &Object::has_connections);
+
+	ClassDB::bind_method(D_METHOD("set_block_signals", "enable"), &Object::set_block_signals);
+	ClassDB::bind_method(D_METHOD("is_blocking_signals"), &Object::is_blocking_signals);
+	ClassDB::bind_method(D_METHOD("notify_property_list_changed"), &Object::notify_property_list_changed);
+
+	ClassDB::bind_method(D_METHOD("set_message_translation", "enable"), &Object::set_message_translation);
+	ClassDB::bind_method(D_METHOD("can_translate_messages"), &Object::can_translate_messages);
+	ClassDB::bind_method(D_METHOD("tr", "message", "context"), &Object::tr, DEFVAL(StringName()));
+	ClassDB::bind_method(D_METHOD("tr_n", "message", "plural_message", "n", "context"), &Object::tr_n, DEFVAL(StringName()));
+	ClassDB::bind_method(D_METHOD("get_translation_domain"), &Object::get_translation_domain);
+	ClassDB::bind_method(D_METHOD("set_translation_domain", "domain"), &Object::set_translation_domain);
+
+	ClassDB::bind_method(D_METHOD("is_queued_for_deletion"), &Object::is_queued_for_deletion);
+	ClassDB::bind_method(D_METHOD("cancel_free"), &Object::cancel_free);
+
+	const StringName class_name = get_class_static();
+
+	// "free" is answered by the call path itself; it is only described here.
+	ClassDB::add_virtual_method(class_name, MethodInfo("free"), false);
+
+	ADD_SIGNAL(MethodInfo("script_changed"));
+	ADD_SIGNAL(MethodInfo("property_list_changed"));
+
+	const Vector<String> no_names;
+	ClassDB::add_virtual_method(class_name, MethodInfo("_init"), true, no_names, true);
+	ClassDB::add_virtual_method(class_name, MethodInfo(Variant::STRING, "_to_string"), true, no_names, true);
+	{
+		MethodInfo mi("_notification", PropertyInfo(Variant::INT, "what"));
+		mi.argument_metadata.push_back(META_INT32);
+		ClassDB::add_virtual_method(class_name, mi, true, no_names, true);
+	}
+	ClassDB::add_virtual_method(class_name, MethodInfo(Variant::BOOL, "_set", PropertyInfo(Variant::STRING_NAME, "property"), _any_value_info("value")), true, no_names, true);
+	ClassDB::add_virtual_method(class_name, _with_any_result(MethodInfo("_get", PropertyInfo(Variant::STRING_NAME, "property"))), true, no_names, true);
+	{
+		MethodInfo mi(Variant::ARRAY, "_get_property_list");
+		mi.return_value.hint = PROPERTY_HINT_ARRAY_TYPE;
+		mi.return_value.hint_string = "Dictionary";
+		ClassDB::add_virtual_method(class_name, mi, true, no_names, true);
+	}
+	ClassDB::add_virtual_method(class_name, MethodInfo("_validate_property", PropertyInfo(Variant::DICTIONARY, "property")), true, no_names, true);
+	ClassDB::add_virtual_method(class_name, MethodInfo(Variant::BOOL, "_property_can_revert", PropertyInfo(Variant::STRING_NAME, "property")), true, no_names, true);
+	ClassDB::add_virtual_method(class_name, _with_any_result(MethodInfo("_property_get_revert", PropertyInfo(Variant::STRING_NAME, "property"))), true, no_names, true);
+	ClassDB::add_virtual_method(class_name, MethodInfo(Variant::BOOL, "_iter_init", PropertyInfo(Variant::ARRAY, "iter")), true, no_names, true);
+	ClassDB::add_virtual_method(class_name, MethodInfo(Variant::BOOL, "_iter_next", PropertyInfo(Variant::ARRAY, "iter")), true, no_names, true);
+	ClassDB::add_virtual_method(class_name, _with_any_result(MethodInfo("_iter_get", _any_value_info("iter"))), true, no_names, true);
+
+	ZVType *type = get_zvtype_static();
+	type->bind_integer_constant(StringName(), StringName("NOTIFICATION_POSTINITIALIZE"), NOTIFICATION_POSTINITIALIZE);
+	type->bind_integer_constant(StringName(), StringName("NOTIFICATION_PREDELETE"), NOTIFICATION_PREDELETE);
+	type->bind_integer_constant(StringName(), StringName("NOTIFICATION_EXTENSION_RELOADED"), NOTIFICATION_EXTENSION_RELOADED);
+	// The record keeps the part after the dot: the enum is "ConnectFlags" of "Object".
+	const StringName connect_flags = String("Object::ConnectFlags").replace("::", ".");
+	type->bind_integer_constant(connect_flags, StringName("CONNECT_DEFERRED"), CONNECT_DEFERRED, true);
+	type->bind_integer_constant(connect_flags, StringName("CONNECT_PERSIST"), CONNECT_PERSIST, true);
+	type->bind_integer_constant(connect_flags, StringName("CONNECT_ONE_SHOT"), CONNECT_ONE_SHOT, true);
+	type->bind_integer_constant(connect_flags, StringName("CONNECT_REFERENCE_COUNTED"), CONNECT_REFERENCE_COUNTED, true);
+	type->bind_integer_constant(connect_flags, StringName("CONNECT_APPEND_SOURCE_OBJECT"), CONNECT_APPEND_SOURCE_OBJECT, true);
+}
+
+void Object::_bind_compatibility_methods() {
+	// The older form taking a String; only a lookup by its hash finds it.
+	ClassDB::bind_compatibility_method(D_METHOD("is_class", "class"), static_cast<bool (Object::*)(const String &) const>(&Object::is_class));
 }
 
 // ---------------------------------------------------------------------------

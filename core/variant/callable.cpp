@@ -10,6 +10,7 @@
 #include "core/variant/array.h"
 #include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_callable.h"
 
 #include <functional>
 
@@ -154,6 +155,18 @@ Callable Callable::bindv(const Array &p_arguments) const {
 Callable Callable::unbind(int p_argcount) const {
 	ERR_FAIL_COND_V_MSG(p_argcount <= 0, Callable(*this), "Amount of unbind() arguments must be 1 or greater.");
 	return Callable(memnew(CallableCustomUnbind(*this, p_argcount)));
+}
+
+Callable Callable::create(const Variant &p_variant, const StringName &p_method) {
+	ERR_FAIL_COND_V_MSG(p_method.is_empty(), Callable(), "Method argument to Callable::create method must be a non-empty string.");
+	switch (p_variant.get_type()) {
+		case Variant::NIL:
+			return Callable(ObjectID(), p_method);
+		case Variant::OBJECT:
+			return Callable(p_variant.operator ObjectID(), p_method);
+		default:
+			return Callable(memnew(VariantCallable(p_variant, p_method)));
+	}
 }
 
 Object *Callable::get_object() const {

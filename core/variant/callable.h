@@ -69,6 +69,12 @@ public:
 	// below 1 is reported and gives a copy of this callable.
 	Callable unbind(int p_argcount) const;
 
+	// A callable naming p_method on p_variant: standard for an object value
+	// (its id, alive or not) or for NIL (no object), otherwise a custom
+	// callable calling the value's built-in method on a copy of the value.
+	// An empty name is reported and gives the null callable.
+	static Callable create(const Variant &p_variant, const StringName &p_method);
+
 	// The live target object, or null.
 	Object *get_object() const;
 	// The custom's object id for a custom callable.

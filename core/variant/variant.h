@@ -405,6 +405,25 @@ public:
 	static void get_builtin_method_list(Variant::Type p_type, List<StringName, DefaultAllocator> *p_list);
 	// -1 for a bad type.
 	static int get_builtin_method_count(Variant::Type p_type);
+
+	// Named constants and enums of the value types (variant_call_constants.cpp).
+	// The tables are filled once at start-up, then only read.
+	static void register_builtin_constants();
+	static void unregister_builtin_constant_tables();
+	static void add_enum_constant(Variant::Type p_type, const StringName &p_enum_type_name, const StringName &p_enumeration_name, int32_t p_value);
+	static void add_value_constant(Variant::Type p_type, const StringName &p_constant_name, const Variant &p_constant_value);
+	// The same as add_value_constant, under the name the registration uses.
+	static void add_builtin_constant(Variant::Type p_type, const StringName &p_constant_name, const Variant &p_constant_value);
+	static void get_constants_for_type(Variant::Type p_type, List<StringName, DefaultAllocator> *p_constants);
+	static int get_constants_count_for_type(Variant::Type p_type);
+	static bool has_constant(Variant::Type p_type, const StringName &p_value);
+	// A miss gives the int -1, a bad type the int 0; r_valid tells them from a real value.
+	static Variant get_constant_value(Variant::Type p_type, const StringName &p_value, bool *r_valid = nullptr);
+	static void get_enums_for_type(Variant::Type p_type, List<StringName, DefaultAllocator> *p_enums);
+	static void get_enumerations_for_enum(Variant::Type p_type, const StringName &p_enum_name, List<StringName, DefaultAllocator> *p_enumerations);
+	static int32_t get_enum_value(Variant::Type p_type, const StringName &p_enum_name, const StringName &p_enumeration, bool *r_valid = nullptr);
+	static bool has_enum(Variant::Type p_type, const StringName &p_enum_name);
+	static StringName get_enum_for_enumeration(Variant::Type p_type, const StringName &p_enumeration);
 	void get_method_list(List<MethodInfo, DefaultAllocator> *p_list) const;
 
 	// Defined with the operator table (variant_op.cpp).

@@ -139,6 +139,7 @@ void Variant::unregister_builtin_method_tables() {
 		memdelete_arr(builtin_method_compat_info);
 		builtin_method_compat_info = nullptr;
 	}
+	unregister_builtin_constant_tables();
 }
 
 // ---------------------------------------------------------------------------
@@ -643,6 +644,7 @@ void Variant::_register_variant_methods() {
 	register_builtin_methods_math();
 	register_builtin_methods_transforms();
 	register_builtin_methods_containers();
+	register_builtin_constants();
 }
 
 void Variant::_unregister_variant_methods() {

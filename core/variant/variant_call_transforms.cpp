@@ -211,7 +211,7 @@ void register_node_path_methods() {
 }
 
 void register_callable_methods() {
-	// `create` waits for the value-bound callable.
+	BIND_STATIC(CALLABLE, create, &Callable::create, sarray("variant", "method"), varray());
 	BIND_METHOD(callv, &Callable::callv, sarray("arguments"), varray());
 	BIND_METHOD(is_null, &Callable::is_null, sarray(), varray());
 	BIND_METHOD(is_custom, &Callable::is_custom, sarray(), varray());

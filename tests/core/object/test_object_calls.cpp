@@ -157,7 +157,9 @@ TEST_F(ObjectCallsTest, MethodQueries) {
 
 	List<MethodInfo> methods;
 	object->get_method_list(&methods);
-	ASSERT_EQ(methods.size(), 4);
+	List<MethodInfo> object_methods;
+	ClassDB::get_method_list("Object", &object_methods, true);
+	ASSERT_EQ(methods.size(), 4 + object_methods.size());
 	EXPECT_EQ(text_of(methods.front()->get().name), "add");
 }
 

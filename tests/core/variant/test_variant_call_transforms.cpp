@@ -172,6 +172,7 @@ const std::vector<TypeSignatures> &expected_signatures() {
 				} },
 		{ Variant::CALLABLE,
 				{
+						{ "create", "variant:any,method:StringName", "Callable", STATIC },
 						{ "callv", "arguments:Array", "any", CONST },
 						{ "is_null", "", "bool", CONST },
 						{ "is_custom", "", "bool", CONST },
@@ -647,6 +648,8 @@ Variant sample_argument(Variant::Type p_type) {
 			return Basis::from_euler(Vector3(0.3f, 0, 0));
 		case Variant::TRANSFORM3D:
 			return Transform3D(Basis(), Vector3(-1, 0, 2));
+		case Variant::STRING_NAME:
+			return StringName("size");
 		case Variant::ARRAY:
 			return Array{ 1, "two" };
 		case Variant::DICTIONARY: {
