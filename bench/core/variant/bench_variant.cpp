@@ -113,7 +113,8 @@ BENCHMARK(BM_StdVariant_CopyVector3);
 // (a deep copy, as the value semantics require).
 void BM_Variant_CopyTransform3D(benchmark::State &state) {
 	ensure_variant_ready();
-	Variant source(Transform3D());
+	const Transform3D transform;
+	Variant source(transform);
 	for (auto _ : state) {
 		for (int i = 0; i < COPY_BATCH; i++) {
 			Variant copy(source);
