@@ -338,25 +338,26 @@ static _FORCE_INLINE_ void _assign_packed(Variant::PackedArrayRefBase *&r_dst, V
 	_release_packed(old);
 }
 
-void Variant::_copy_from(const Variant &p_variant) {
-	type = p_variant.type;
+// The plain inline types: their bytes are the value, copied and assigned
+// alike. False for every type that owns or shares storage.
+bool Variant::_copy_plain(const Variant &p_variant) {
 	switch (p_variant.type) {
 		case NIL:
-			break;
+			return true;
 		case BOOL:
 			_data._bool = p_variant._data._bool;
-			break;
+			return true;
 		case INT:
 		case FLOAT:
 		case VECTOR2:
 		case VECTOR2I:
 		case RID:
 			memcpy(_data._mem, p_variant._data._mem, 8);
-			break;
+			return true;
 		case VECTOR3:
 		case VECTOR3I:
 			memcpy(_data._mem, p_variant._data._mem, 12);
-			break;
+			return true;
 		case RECT2:
 		case RECT2I:
 		case VECTOR4:
@@ -365,7 +366,18 @@ void Variant::_copy_from(const Variant &p_variant) {
 		case QUATERNION:
 		case COLOR:
 			memcpy(_data._mem, p_variant._data._mem, 16);
-			break;
+			return true;
+		default:
+			return false;
+	}
+}
+
+void Variant::_copy_from(const Variant &p_variant) {
+	type = p_variant.type;
+	if (_copy_plain(p_variant)) {
+		return;
+	}
+	switch (p_variant.type) {
 		case STRING:
 			memnew_placement(_as<String>(), String(*p_variant._as<String>()));
 			break;
@@ -553,33 +565,11 @@ void Variant::operator=(const Variant &p_variant) {
 		reference(p_variant);
 		return;
 	}
+	if (_copy_plain(p_variant)) {
+		return;
+	}
 
 	switch (p_variant.type) {
-		case NIL:
-			break;
-		case BOOL:
-			_data._bool = p_variant._data._bool;
-			break;
-		case INT:
-		case FLOAT:
-		case VECTOR2:
-		case VECTOR2I:
-		case RID:
-			memcpy(_data._mem, p_variant._data._mem, 8);
-			break;
-		case VECTOR3:
-		case VECTOR3I:
-			memcpy(_data._mem, p_variant._data._mem, 12);
-			break;
-		case RECT2:
-		case RECT2I:
-		case VECTOR4:
-		case VECTOR4I:
-		case PLANE:
-		case QUATERNION:
-		case COLOR:
-			memcpy(_data._mem, p_variant._data._mem, 16);
-			break;
 		case STRING:
 			*_as<String>() = *p_variant._as<String>();
 			break;

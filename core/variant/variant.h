@@ -225,6 +225,7 @@ private:
 	void _zero_storage();
 
 	// Fills this NIL value with a copy of the source's storage.
+	bool _copy_plain(const Variant &p_variant);
 	void _copy_from(const Variant &p_variant);
 	void _clear_internal();
 

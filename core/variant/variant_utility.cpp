@@ -99,6 +99,31 @@ enum RoundKind {
 	ROUND_SIGN,
 };
 
+template <typename T>
+Variant round_float_vector(const Variant &p_x, RoundKind p_kind) {
+	const T x = p_x;
+	switch (p_kind) {
+		case ROUND_FLOOR:
+			return x.floor();
+		case ROUND_CEIL:
+			return x.ceil();
+		case ROUND_ROUND:
+			return x.round();
+		case ROUND_ABS:
+			return x.abs();
+		case ROUND_SIGN:
+			return x.sign();
+	}
+	return Variant();
+}
+
+// Integer vectors are whole already: floor, ceil and round give them back.
+template <typename T>
+Variant round_int_vector(const Variant &p_x, RoundKind p_kind) {
+	const T x = p_x;
+	return p_kind == ROUND_ABS ? Variant(x.abs()) : (p_kind == ROUND_SIGN ? Variant(x.sign()) : Variant(x));
+}
+
 // The shared dispatch of floor, ceil, round, abs and sign over numbers and vectors.
 Variant apply_rounding(const Variant &p_x, RoundKind p_kind, Callable::CallError &r_error) {
 	r_error.error = Callable::CallError::CALL_OK;
@@ -129,63 +154,18 @@ Variant apply_rounding(const Variant &p_x, RoundKind p_kind, Callable::CallError
 					return Math::sign(x);
 			}
 		} break;
-		case Variant::VECTOR2: {
-			const Vector2 x = p_x;
-			switch (p_kind) {
-				case ROUND_FLOOR:
-					return x.floor();
-				case ROUND_CEIL:
-					return x.ceil();
-				case ROUND_ROUND:
-					return x.round();
-				case ROUND_ABS:
-					return x.abs();
-				case ROUND_SIGN:
-					return x.sign();
-			}
-		} break;
-		case Variant::VECTOR3: {
-			const Vector3 x = p_x;
-			switch (p_kind) {
-				case ROUND_FLOOR:
-					return x.floor();
-				case ROUND_CEIL:
-					return x.ceil();
-				case ROUND_ROUND:
-					return x.round();
-				case ROUND_ABS:
-					return x.abs();
-				case ROUND_SIGN:
-					return x.sign();
-			}
-		} break;
-		case Variant::VECTOR4: {
-			const Vector4 x = p_x;
-			switch (p_kind) {
-				case ROUND_FLOOR:
-					return x.floor();
-				case ROUND_CEIL:
-					return x.ceil();
-				case ROUND_ROUND:
-					return x.round();
-				case ROUND_ABS:
-					return x.abs();
-				case ROUND_SIGN:
-					return x.sign();
-			}
-		} break;
-		case Variant::VECTOR2I: {
-			const Vector2i x = p_x;
-			return p_kind == ROUND_ABS ? Variant(x.abs()) : (p_kind == ROUND_SIGN ? Variant(x.sign()) : Variant(x));
-		}
-		case Variant::VECTOR3I: {
-			const Vector3i x = p_x;
-			return p_kind == ROUND_ABS ? Variant(x.abs()) : (p_kind == ROUND_SIGN ? Variant(x.sign()) : Variant(x));
-		}
-		case Variant::VECTOR4I: {
-			const Vector4i x = p_x;
-			return p_kind == ROUND_ABS ? Variant(x.abs()) : (p_kind == ROUND_SIGN ? Variant(x.sign()) : Variant(x));
-		}
+		case Variant::VECTOR2:
+			return round_float_vector<Vector2>(p_x, p_kind);
+		case Variant::VECTOR3:
+			return round_float_vector<Vector3>(p_x, p_kind);
+		case Variant::VECTOR4:
+			return round_float_vector<Vector4>(p_x, p_kind);
+		case Variant::VECTOR2I:
+			return round_int_vector<Vector2i>(p_x, p_kind);
+		case Variant::VECTOR3I:
+			return round_int_vector<Vector3i>(p_x, p_kind);
+		case Variant::VECTOR4I:
+			return round_int_vector<Vector4i>(p_x, p_kind);
 		default:
 			break;
 	}
