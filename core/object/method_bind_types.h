@@ -19,6 +19,7 @@
 #include "core/object/method_info.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/variant/binder_types.h"
 #include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
 
@@ -46,6 +47,10 @@ struct EnumQualifiedName<Error> {
 
 template <typename T>
 struct TypeDescription;
+
+// The name the binding glue's callers know the description family by.
+template <typename T>
+using BoundTypeInfo = TypeDescription<T>;
 
 template <typename T>
 struct ArgumentPassing;
@@ -178,6 +183,71 @@ struct TypeDescription<TypedArray<T>> {
 			return PropertyInfo(Variant::ARRAY, String(), PROPERTY_HINT_ARRAY_TYPE, Variant::get_type_name(TypedArrayElement<T>::type));
 		}
 	}
+};
+
+template <typename E>
+struct TypeDescription<BitField<E>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
+	static constexpr int32_t METADATA = META_NONE;
+	static PropertyInfo describe() {
+		return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_NONE, String(), PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD, StringName(enum_name_from_qualified_string(EnumQualifiedName<E>::name)));
+	}
+};
+
+// Described as a reference when the class is reference-counted, as a plain
+// object pointer otherwise.
+template <typename T>
+struct _RequiredObjectDescription {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::OBJECT;
+	static constexpr int32_t METADATA = META_REQUIRED;
+	static PropertyInfo describe() {
+		if constexpr (std::is_base_of_v<RefCounted, T>) {
+			return TypeDescription<Ref<T>>::describe();
+		} else {
+			return TypeDescription<T *>::describe();
+		}
+	}
+};
+
+template <typename T>
+struct TypeDescription<RequiredParam<T>> : _RequiredObjectDescription<T> {};
+
+template <typename T>
+struct TypeDescription<RequiredResult<T>> : _RequiredObjectDescription<T> {};
+
+// The declared name of a pointee: qualifiers in front, inner pointers keep
+// their star.
+template <typename T>
+String _native_pointee_name() {
+	if constexpr (std::is_pointer_v<T>) {
+		return _native_pointee_name<std::remove_pointer_t<T>>() + " *";
+	} else if constexpr (std::is_const_v<T>) {
+		return "const " + _native_pointee_name<std::remove_const_t<T>>();
+	} else {
+		return String(NativeTypeName<T>::get());
+	}
+}
+
+// Native data passed by address: an integer hinted as a pointer, with the
+// pointee named.
+template <typename T>
+PropertyInfo _native_pointer_description() {
+	return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_INT_IS_POINTER, _native_pointee_name<T>());
+}
+
+template <typename T>
+	requires(!std::is_base_of_v<Object, std::remove_const_t<T>>)
+struct TypeDescription<T *> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
+	static constexpr int32_t METADATA = META_NONE;
+	static PropertyInfo describe() { return _native_pointer_description<T>(); }
+};
+
+template <typename T>
+struct TypeDescription<ZVExtensionConstPtr<T>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
+	static constexpr int32_t METADATA = META_NONE;
+	static PropertyInfo describe() { return _native_pointer_description<T>(); }
 };
 
 // Picks the description of the p_index-th type of P...; any other index
@@ -394,6 +464,56 @@ struct ArgumentPassing<Ref<T>> {
 	static Variant to_variant(const Ref<T> &p_value) { return Variant(static_cast<const Object *>(p_value.ptr())); }
 	static void to_pointer(const Ref<T> &p_value, void *r_ret) { *static_cast<Ref<T> *>(r_ret) = p_value; }
 	static void to_payload(const Ref<T> &p_value, Variant *r_ret) { *r_ret = Variant(static_cast<const Object *>(p_value.ptr())); }
+};
+
+// Flags travel as the whole 64-bit integer on every path.
+template <typename E>
+struct ArgumentPassing<BitField<E>> {
+	static bool check(const Variant &) { return true; }
+	static BitField<E> from_variant(const Variant &p_arg) { return BitField<E>(int64_t(p_arg.operator uint64_t())); }
+	static BitField<E> from_payload(const Variant &p_arg) { return BitField<E>(p_arg.operator int64_t()); }
+	static BitField<E> from_pointer(const void *p_arg) { return BitField<E>(*static_cast<const int64_t *>(p_arg)); }
+	static Variant to_variant(BitField<E> p_value) { return Variant(uint64_t(int64_t(p_value))); }
+	static void to_pointer(BitField<E> p_value, void *r_ret) { *static_cast<int64_t *>(r_ret) = int64_t(p_value); }
+	static void to_payload(BitField<E> p_value, Variant *r_ret) { *r_ret = Variant(uint64_t(int64_t(p_value))); }
+};
+
+// A required object arrives as null when it is missing or of another class,
+// without a report; a reference-counted one is looked up by id, no reference
+// taken.
+template <typename T>
+struct ArgumentPassing<RequiredParam<T>> {
+	static bool check(const Variant &) { return true; }
+	static RequiredParam<T> from_variant(const Variant &p_arg) {
+		if constexpr (std::is_base_of_v<RefCounted, T>) {
+			return RequiredParam<T>(Object::cast_to<T>(p_arg.get_validated_object()));
+		} else {
+			return RequiredParam<T>(Object::cast_to<T>(p_arg.get_object_ptr()));
+		}
+	}
+	static RequiredParam<T> from_payload(const Variant &p_arg) { return RequiredParam<T>(Object::cast_to<T>(p_arg.get_object_ptr())); }
+	static RequiredParam<T> from_pointer(const void *p_arg) { return RequiredParam<T>(p_arg ? *static_cast<T *const *>(p_arg) : nullptr); }
+};
+
+// A promised object is handed back as a reference or as a plain pointer,
+// following its class.
+template <typename T>
+struct ArgumentPassing<RequiredResult<T>> {
+	using Inner = std::conditional_t<RequiredResult<T>::REFERENCED, ArgumentPassing<Ref<T>>, ArgumentPassing<T *>>;
+	static Variant to_variant(const RequiredResult<T> &p_value) { return Inner::to_variant(p_value.get_holder()); }
+	static void to_pointer(const RequiredResult<T> &p_value, void *r_ret) { Inner::to_pointer(p_value.get_holder(), r_ret); }
+	static void to_payload(const RequiredResult<T> &p_value, Variant *r_ret) { Inner::to_payload(p_value.get_holder(), r_ret); }
+};
+
+// An address of constant native data; on the pointer path the slot itself
+// is that address.
+template <typename T>
+struct ArgumentPassing<ZVExtensionConstPtr<T>> {
+	static const T *_address(uint64_t p_value) { return reinterpret_cast<const T *>(uintptr_t(p_value)); }
+	static bool check(const Variant &) { return true; }
+	static ZVExtensionConstPtr<T> from_variant(const Variant &p_arg) { return ZVExtensionConstPtr<T>(_address(p_arg.operator uint64_t())); }
+	static ZVExtensionConstPtr<T> from_payload(const Variant &p_arg) { return ZVExtensionConstPtr<T>(_address(uint64_t(p_arg.operator int64_t()))); }
+	static ZVExtensionConstPtr<T> from_pointer(const void *p_arg) { return ZVExtensionConstPtr<T>(static_cast<const T *>(p_arg)); }
 };
 
 // A typed array shares the argument's record when its typing matches, else

@@ -709,52 +709,89 @@ Variant::operator Dictionary() const {
 	return Dictionary();
 }
 
+// Arrays and packed arrays. A value of the requested type shares what it
+// holds; any other array kind is converted element by element into a new
+// array, each element passing through the conversion to the target's element
+// type. Values that hold no array give an empty result.
+
 namespace {
 
-template <typename S>
-Array _packed_to_array(const Vector<S> &p_source) {
-	Array array;
-	const int size = int(p_source.size());
+template <typename T>
+struct ArrayElement;
+
+template <typename E>
+struct ArrayElement<Vector<E>> {
+	using Type = E;
+};
+
+template <>
+struct ArrayElement<Array> {
+	using Type = Variant;
+};
+
+// One source element as the value it converts from.
+template <typename E>
+Variant _element_value(const E &p_element) {
+	return Variant(p_element);
+}
+
+template <typename T, typename S>
+T convert_array_elements(const S &p_source) {
+	T result;
+	const int64_t size = p_source.size();
 	if (size == 0) {
-		return array;
+		return result;
 	}
-	array.resize(size);
-	const S *r = p_source.ptr();
-	for (int i = 0; i < size; i++) {
-		array[i] = Variant(r[i]);
+	// Sized once, before the first element is written.
+	result.resize(size);
+	for (int64_t i = 0; i < size; i++) {
+		const Variant element = _element_value(p_source[i]);
+		if constexpr (std::is_same_v<T, Array>) {
+			result.set(i, element);
+		} else {
+			result.set(i, element.operator typename ArrayElement<T>::Type());
+		}
 	}
-	return array;
+	return result;
+}
+
+template <typename T>
+T convert_variant_array(const Variant &p_value) {
+	switch (p_value.get_type()) {
+		case Variant::ARRAY:
+			return convert_array_elements<T>(p_value.operator Array());
+		case Variant::PACKED_BYTE_ARRAY:
+			return convert_array_elements<T>(p_value.operator PackedByteArray());
+		case Variant::PACKED_INT32_ARRAY:
+			return convert_array_elements<T>(p_value.operator PackedInt32Array());
+		case Variant::PACKED_INT64_ARRAY:
+			return convert_array_elements<T>(p_value.operator PackedInt64Array());
+		case Variant::PACKED_FLOAT32_ARRAY:
+			return convert_array_elements<T>(p_value.operator PackedFloat32Array());
+		case Variant::PACKED_FLOAT64_ARRAY:
+			return convert_array_elements<T>(p_value.operator PackedFloat64Array());
+		case Variant::PACKED_STRING_ARRAY:
+			return convert_array_elements<T>(p_value.operator PackedStringArray());
+		case Variant::PACKED_VECTOR2_ARRAY:
+			return convert_array_elements<T>(p_value.operator PackedVector2Array());
+		case Variant::PACKED_VECTOR3_ARRAY:
+			return convert_array_elements<T>(p_value.operator PackedVector3Array());
+		case Variant::PACKED_COLOR_ARRAY:
+			return convert_array_elements<T>(p_value.operator PackedColorArray());
+		case Variant::PACKED_VECTOR4_ARRAY:
+			return convert_array_elements<T>(p_value.operator PackedVector4Array());
+		default:
+			return T();
+	}
 }
 
 } // namespace
 
 Variant::operator Array() const {
-	switch (type) {
-		case ARRAY:
-			return *_as<Array>();
-		case PACKED_BYTE_ARRAY:
-			return _packed_to_array(_packed_of<uint8_t>(_data.packed_array));
-		case PACKED_INT32_ARRAY:
-			return _packed_to_array(_packed_of<int32_t>(_data.packed_array));
-		case PACKED_INT64_ARRAY:
-			return _packed_to_array(_packed_of<int64_t>(_data.packed_array));
-		case PACKED_FLOAT32_ARRAY:
-			return _packed_to_array(_packed_of<float>(_data.packed_array));
-		case PACKED_FLOAT64_ARRAY:
-			return _packed_to_array(_packed_of<double>(_data.packed_array));
-		case PACKED_STRING_ARRAY:
-			return _packed_to_array(_packed_of<String>(_data.packed_array));
-		case PACKED_VECTOR2_ARRAY:
-			return _packed_to_array(_packed_of<Vector2>(_data.packed_array));
-		case PACKED_VECTOR3_ARRAY:
-			return _packed_to_array(_packed_of<Vector3>(_data.packed_array));
-		case PACKED_COLOR_ARRAY:
-			return _packed_to_array(_packed_of<Color>(_data.packed_array));
-		case PACKED_VECTOR4_ARRAY:
-			return _packed_to_array(_packed_of<Vector4>(_data.packed_array));
-		default:
-			return Array();
+	if (type == ARRAY) {
+		return *_as<Array>();
 	}
+	return convert_variant_array<Array>(*this);
 }
 
 Variant::operator Callable() const {
@@ -771,154 +808,74 @@ Variant::operator Signal() const {
 	return Signal();
 }
 
-// Packed arrays. A value of the list's own type shares its buffer; arrays
-// and other packed arrays are converted element by element.
-
-namespace {
-
-template <typename T, typename S, typename F>
-void _convert_elements(Vector<T> &r_out, const Vector<S> &p_source, F p_convert) {
-	const int64_t size = p_source.size();
-	if (size == 0) {
-		return;
-	}
-	r_out.resize(size);
-	T *w = r_out.ptrw();
-	const S *r = p_source.ptr();
-	for (int64_t i = 0; i < size; i++) {
-		w[i] = p_convert(Variant(r[i]));
-	}
-}
-
-// Any source other than the list's own type; p_convert turns one element
-// value into one list element.
-template <typename T, typename F>
-Vector<T> _convert_to_list(const Variant &p_value, F p_convert) {
-	Vector<T> out;
-	switch (p_value.get_type()) {
-		case Variant::ARRAY: {
-			const Array array = p_value.operator Array();
-			const int size = array.size();
-			if (size == 0) {
-				break;
-			}
-			out.resize(size);
-			T *w = out.ptrw();
-			for (int i = 0; i < size; i++) {
-				w[i] = p_convert(array[i]);
-			}
-		} break;
-		case Variant::PACKED_BYTE_ARRAY:
-			_convert_elements(out, p_value.operator PackedByteArray(), p_convert);
-			break;
-		case Variant::PACKED_INT32_ARRAY:
-			_convert_elements(out, p_value.operator PackedInt32Array(), p_convert);
-			break;
-		case Variant::PACKED_INT64_ARRAY:
-			_convert_elements(out, p_value.operator PackedInt64Array(), p_convert);
-			break;
-		case Variant::PACKED_FLOAT32_ARRAY:
-			_convert_elements(out, p_value.operator PackedFloat32Array(), p_convert);
-			break;
-		case Variant::PACKED_FLOAT64_ARRAY:
-			_convert_elements(out, p_value.operator PackedFloat64Array(), p_convert);
-			break;
-		case Variant::PACKED_STRING_ARRAY:
-			_convert_elements(out, p_value.operator PackedStringArray(), p_convert);
-			break;
-		case Variant::PACKED_VECTOR2_ARRAY:
-			_convert_elements(out, p_value.operator PackedVector2Array(), p_convert);
-			break;
-		case Variant::PACKED_VECTOR3_ARRAY:
-			_convert_elements(out, p_value.operator PackedVector3Array(), p_convert);
-			break;
-		case Variant::PACKED_COLOR_ARRAY:
-			_convert_elements(out, p_value.operator PackedColorArray(), p_convert);
-			break;
-		case Variant::PACKED_VECTOR4_ARRAY:
-			_convert_elements(out, p_value.operator PackedVector4Array(), p_convert);
-			break;
-		default:
-			break;
-	}
-	return out;
-}
-
-template <typename T>
-Vector<T> _convert_to_list(const Variant &p_value) {
-	return _convert_to_list<T>(p_value, [](const Variant &p_element) { return p_element.operator T(); });
-}
-
-} // namespace
-
 Variant::operator PackedByteArray() const {
 	if (type == PACKED_BYTE_ARRAY) {
 		return _packed_of<uint8_t>(_data.packed_array);
 	}
-	return _convert_to_list<uint8_t>(*this);
+	return convert_variant_array<PackedByteArray>(*this);
 }
 
 Variant::operator PackedInt32Array() const {
 	if (type == PACKED_INT32_ARRAY) {
 		return _packed_of<int32_t>(_data.packed_array);
 	}
-	return _convert_to_list<int32_t>(*this);
+	return convert_variant_array<PackedInt32Array>(*this);
 }
 
 Variant::operator PackedInt64Array() const {
 	if (type == PACKED_INT64_ARRAY) {
 		return _packed_of<int64_t>(_data.packed_array);
 	}
-	return _convert_to_list<int64_t>(*this);
+	return convert_variant_array<PackedInt64Array>(*this);
 }
 
 Variant::operator PackedFloat32Array() const {
 	if (type == PACKED_FLOAT32_ARRAY) {
 		return _packed_of<float>(_data.packed_array);
 	}
-	return _convert_to_list<float>(*this);
+	return convert_variant_array<PackedFloat32Array>(*this);
 }
 
 Variant::operator PackedFloat64Array() const {
 	if (type == PACKED_FLOAT64_ARRAY) {
 		return _packed_of<double>(_data.packed_array);
 	}
-	return _convert_to_list<double>(*this);
+	return convert_variant_array<PackedFloat64Array>(*this);
 }
 
 Variant::operator PackedStringArray() const {
 	if (type == PACKED_STRING_ARRAY) {
 		return _packed_of<String>(_data.packed_array);
 	}
-	return _convert_to_list<String>(*this, [](const Variant &p_element) { return p_element.operator String(); });
+	return convert_variant_array<PackedStringArray>(*this);
 }
 
 Variant::operator PackedVector2Array() const {
 	if (type == PACKED_VECTOR2_ARRAY) {
 		return _packed_of<Vector2>(_data.packed_array);
 	}
-	return _convert_to_list<Vector2>(*this);
+	return convert_variant_array<PackedVector2Array>(*this);
 }
 
 Variant::operator PackedVector3Array() const {
 	if (type == PACKED_VECTOR3_ARRAY) {
 		return _packed_of<Vector3>(_data.packed_array);
 	}
-	return _convert_to_list<Vector3>(*this);
+	return convert_variant_array<PackedVector3Array>(*this);
 }
 
 Variant::operator PackedColorArray() const {
 	if (type == PACKED_COLOR_ARRAY) {
 		return _packed_of<Color>(_data.packed_array);
 	}
-	return _convert_to_list<Color>(*this);
+	return convert_variant_array<PackedColorArray>(*this);
 }
 
 Variant::operator PackedVector4Array() const {
 	if (type == PACKED_VECTOR4_ARRAY) {
 		return _packed_of<Vector4>(_data.packed_array);
 	}
-	return _convert_to_list<Vector4>(*this);
+	return convert_variant_array<PackedVector4Array>(*this);
 }
 
 // Native lists.

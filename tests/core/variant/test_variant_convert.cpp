@@ -699,3 +699,98 @@ TEST_F(VariantConvertTest, ZeroKeepsTheType) {
 	nil.zero();
 	EXPECT_EQ(nil.get_type(), Variant::NIL);
 }
+
+// Conversions between packed kinds follow the element rules: integers
+// truncate to the target width, out-of-range floats saturate to the lowest
+// value, colours come from integers as 0xRRGGBBAA and from nothing else.
+TEST_F(VariantConvertTest, PackedKindsConvertElementByElement) {
+	PackedInt64Array wide;
+	wide.push_back(4294967297LL);
+	wide.push_back(2147483648LL);
+	const PackedInt32Array narrowed = Variant(wide).operator PackedInt32Array();
+	ASSERT_EQ(narrowed.size(), 2);
+	EXPECT_EQ(narrowed[0], 1);
+	EXPECT_EQ(narrowed[1], INT32_MIN);
+
+	PackedFloat64Array doubles;
+	doubles.push_back(-1.9);
+	doubles.push_back(1e10);
+	doubles.push_back(std::numeric_limits<double>::quiet_NaN());
+	const PackedInt32Array as32 = Variant(doubles).operator PackedInt32Array();
+	const PackedByteArray as8 = Variant(doubles).operator PackedByteArray();
+	const PackedInt64Array as64 = Variant(doubles).operator PackedInt64Array();
+	ASSERT_EQ(as32.size(), 3);
+	ASSERT_EQ(as8.size(), 3);
+	ASSERT_EQ(as64.size(), 3);
+	EXPECT_EQ(as32[0], -1);
+	EXPECT_EQ(as32[1], INT32_MIN);
+	EXPECT_EQ(as32[2], INT32_MIN);
+	EXPECT_EQ(as8[0], 255);
+	EXPECT_EQ(as8[1], 0);
+	EXPECT_EQ(as8[2], 0);
+	EXPECT_EQ(as64[0], -1);
+	EXPECT_EQ(as64[1], 10000000000LL);
+	EXPECT_EQ(as64[2], INT64_MIN);
+
+	PackedInt32Array ints;
+	ints.push_back(300);
+	ints.push_back(-1);
+	const PackedByteArray low_bytes = Variant(ints).operator PackedByteArray();
+	ASSERT_EQ(low_bytes.size(), 2);
+	EXPECT_EQ(low_bytes[0], 44);
+	EXPECT_EQ(low_bytes[1], 255);
+	const PackedColorArray from_ints = Variant(ints).operator PackedColorArray();
+	ASSERT_EQ(from_ints.size(), 2);
+	EXPECT_EQ(from_ints[1], Color(1, 1, 1, 1));
+
+	PackedByteArray one_byte;
+	one_byte.push_back(255);
+	const PackedColorArray alpha_only = Variant(one_byte).operator PackedColorArray();
+	ASSERT_EQ(alpha_only.size(), 1);
+	EXPECT_EQ(alpha_only[0], Color(0, 0, 0, 1));
+
+	PackedInt64Array red;
+	red.push_back(0xFF0000FFLL);
+	EXPECT_EQ(Variant(red).operator PackedColorArray()[0], Color(1, 0, 0, 1));
+
+	PackedColorArray colors;
+	colors.push_back(Color(0.5, 0.25, 1, 1));
+	const PackedVector4Array not_channels = Variant(colors).operator PackedVector4Array();
+	ASSERT_EQ(not_channels.size(), 1);
+	EXPECT_EQ(not_channels[0], Vector4());
+
+	PackedVector4Array quads;
+	quads.push_back(Vector4(1, 2, 3, 4));
+	EXPECT_EQ(Variant(quads).operator PackedColorArray()[0], Color(0, 0, 0, 1));
+
+	PackedVector3Array points;
+	points.push_back(Vector3(1, 2, 3));
+	EXPECT_EQ(Variant(points).operator PackedVector2Array()[0], Vector2(1, 2));
+	EXPECT_EQ(Variant(points).operator PackedVector4Array()[0], Vector4(1, 2, 3, 0));
+
+	PackedStringArray words;
+	words.push_back("1,2");
+	EXPECT_EQ(Variant(words).operator PackedVector2Array()[0], Vector2());
+
+	// A single-precision element is written from its widened value.
+	PackedFloat32Array tenth;
+	tenth.push_back(0.1f);
+	EXPECT_EQ(Variant(tenth).operator PackedStringArray()[0], Variant(double(0.1f)).operator String());
+
+	// Strings pass into an Array shared, not copied.
+	PackedStringArray shared;
+	shared.push_back(String("shared text"));
+	const Array boxed = Variant(shared).operator Array();
+	ASSERT_EQ(boxed.size(), 1);
+	EXPECT_EQ(boxed[0].get_type(), Variant::STRING);
+	EXPECT_EQ(boxed[0].operator String().ptr(), shared[0].ptr());
+
+	// Null and booleans become their text form in a string list.
+	Array loose;
+	loose.push_back(Variant());
+	loose.push_back(Variant(true));
+	const PackedStringArray loose_texts = Variant(loose).operator PackedStringArray();
+	ASSERT_EQ(loose_texts.size(), 2);
+	EXPECT_EQ(loose_texts[0], String("<null>"));
+	EXPECT_EQ(loose_texts[1], String("true"));
+}
