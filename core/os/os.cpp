@@ -1,5 +1,6 @@
 #include "core/os/os.h"
 
+#include "core/config/project_settings.h"
 #include "core/io/logger.h"
 #include "core/os/memory.h"
 #include "core/string/print_string.h"
@@ -384,7 +385,8 @@ bool OS::has_feature(const String &p_feature) {
 		return true;
 	}
 
-	return false;
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings != nullptr && settings->has_custom_feature(p_feature);
 }
 
 // User data folder and safe folder names.

@@ -122,6 +122,9 @@ public:
 
 	// Identity of the entries: no text is compared.
 	_FORCE_INLINE_ bool operator==(const StringName &p_name) const { return _data == p_name._data; }
+	// Orders names by the identity of their entries: fixed for the life of the
+	// process, unrelated to the text.
+	_FORCE_INLINE_ bool operator<(const StringName &p_name) const { return uintptr_t(_data) < uintptr_t(p_name._data); }
 	_FORCE_INLINE_ bool operator!=(const StringName &p_name) const { return _data != p_name._data; }
 
 	// Text comparisons; the empty name equals exactly the empty text.
