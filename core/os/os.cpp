@@ -1,9 +1,12 @@
 #include "core/os/os.h"
 
+#include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/io/logger.h"
 #include "core/os/memory.h"
 #include "core/string/print_string.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant.h"
 
 #include <cstdio>
 #include <thread>
@@ -586,4 +589,95 @@ OS::~OS() {
 		_logger = nullptr;
 	}
 	singleton = nullptr;
+}
+
+// Project-dependent folders.
+
+String OS::get_user_data_dir() const {
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	ERR_FAIL_NULL_V(settings, String());
+	const String app_name = settings->get_setting_with_override("application/config/name");
+	const bool use_custom = settings->get_setting_with_override("application/config/use_custom_user_dir").booleanize();
+	const String custom_name = settings->get_setting_with_override("application/config/custom_user_dir_name");
+	return compose_user_data_dir(app_name, use_custom, custom_name);
+}
+
+String OS::get_resource_dir() const {
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	ERR_FAIL_NULL_V(settings, String());
+	return settings->get_resource_path();
+}
+
+// Processes.
+
+Dictionary OS::execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking) {
+	(void)p_path;
+	(void)p_arguments;
+	(void)p_blocking;
+	return Dictionary();
+}
+
+Dictionary OS::get_memory_info() const {
+	Dictionary info;
+	info["physical"] = -1;
+	info["free"] = -1;
+	info["available"] = -1;
+	info["stack"] = -1;
+	return info;
+}
+
+// Frame pacing.
+
+void OS::add_frame_delay(bool p_can_draw, bool p_wake_for_events) {
+	(void)p_wake_for_events;
+	const Engine *engine = Engine::get_singleton();
+	ERR_FAIL_NULL(engine);
+	const uint32_t frame_delay = engine->get_frame_delay();
+	if (frame_delay != 0) {
+		delay_usec(frame_delay * 1000);
+	}
+
+	const int max_fps = engine->get_max_fps();
+	const bool fps_capped = max_fps > 0 && !engine->is_editor_hint();
+	uint64_t step = 0;
+	if (!is_in_low_processor_usage_mode() && p_can_draw) {
+		if (!fps_capped) {
+			return;
+		}
+		step = uint64_t(1000000 / max_fps);
+	} else {
+		step = uint64_t(get_low_processor_usage_mode_sleep_usec());
+		if (fps_capped) {
+			step = MAX(step, uint64_t(1000000 / max_fps));
+		}
+	}
+	if (step == 0) {
+		return;
+	}
+
+	target_ticks += step;
+	uint64_t now = get_ticks_usec();
+	if (now < target_ticks) {
+		delay_usec(uint32_t(target_ticks - now));
+	}
+	// Keep the deadline within one step of now: a late frame causes no
+	// burst of catch-up frames, an early one banks no more than one step.
+	now = get_ticks_usec();
+	const uint64_t earliest = now > step ? now - step : 0;
+	target_ticks = MAX(target_ticks, earliest);
+	target_ticks = MIN(target_ticks, now + step);
+}
+
+uint64_t OS::get_frame_delay(bool p_can_draw) const {
+	const Engine *engine = Engine::get_singleton();
+	ERR_FAIL_NULL_V(engine, 0);
+	uint64_t dynamic_delay = 0;
+	if (is_in_low_processor_usage_mode() || !p_can_draw) {
+		dynamic_delay = uint64_t(get_low_processor_usage_mode_sleep_usec());
+	}
+	const int max_fps = engine->get_max_fps();
+	if (max_fps > 0 && !engine->is_editor_hint()) {
+		dynamic_delay = MAX(dynamic_delay, uint64_t(1000000 / max_fps));
+	}
+	return uint64_t(engine->get_frame_delay()) * 1000 + dynamic_delay;
 }

@@ -17,6 +17,7 @@
 #include <cstdarg>
 
 class CompositeLogger;
+class Dictionary;
 class Logger;
 class MainLoop;
 
@@ -62,6 +63,8 @@ protected:
 	bool _writing_movie = false;
 	bool _in_editor = false;
 	bool _embedded_in_editor = false;
+	// The next frame's deadline in microseconds, kept by frame pacing.
+	uint64_t target_ticks = 0;
 
 	CompositeLogger *_logger = nullptr;
 
@@ -187,6 +190,9 @@ public:
 	// Processes. Arguments are passed in order, one string each.
 	virtual Error execute(const String &p_path, const Vector<String> &p_arguments, String *r_pipe = nullptr, int *r_exitcode = nullptr, bool read_stderr = false, Mutex *p_pipe_mutex = nullptr, bool p_open_console = false) = 0;
 	virtual Error create_process(const String &p_path, const Vector<String> &p_arguments, ProcessID *r_child_id = nullptr, bool p_open_console = false) = 0;
+	// Starts a process with pipes to it; the base has none and returns an
+	// empty dictionary.
+	virtual Dictionary execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking = true);
 	// Starts this program again with the given arguments.
 	virtual Error create_instance(const Vector<String> &p_arguments, ProcessID *r_child_id = nullptr);
 	virtual Error open_with_program(const String &p_program_path, const Vector<String> &p_paths);
@@ -231,6 +237,13 @@ public:
 	virtual void delay_usec(uint32_t p_usec) const = 0;
 	// Microseconds since start-up, monotonic.
 	virtual uint64_t get_ticks_usec() const = 0;
+	// Sleeps out the rest of this frame: the engine's fixed frame delay, then
+	// whatever keeps frames at the maximum rate (or the low-processor pace).
+	virtual void add_frame_delay(bool p_can_draw, bool p_wake_for_events);
+	// How long the next frame may wait, in microseconds.
+	uint64_t get_frame_delay(bool p_can_draw) const;
+	// "physical", "free", "available" and "stack", -1 where unknown.
+	virtual Dictionary get_memory_info() const;
 	uint64_t get_ticks_msec() const;
 
 	virtual bool is_userfs_persistent() const { return true; }
@@ -277,6 +290,10 @@ public:
 	// ("application/config/name", "application/config/use_custom_user_dir",
 	// "application/config/custom_user_dir_name").
 	String compose_user_data_dir(const String &p_app_name, bool p_use_custom_user_dir, const String &p_custom_user_dir_name) const;
+	// The user data folder of the running project, from its settings.
+	virtual String get_user_data_dir() const;
+	// The project's resource folder.
+	virtual String get_resource_dir() const;
 	// A name that is valid as a folder name on every file system. With
 	// p_allow_paths, "/" separates nested folders.
 	String get_safe_dir_name(const String &p_dir_name, bool p_allow_paths = false) const;
