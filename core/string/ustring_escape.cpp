@@ -1,14 +1,10 @@
 // String: escaping for other syntaxes, URI percent-encoding, hexadecimal
 // text of bytes and message digests.
 
+#include "core/crypto/crypto_core.h"
 #include "core/error/error_macros.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
-
-#include <mbedtls/md5.h>
-#include <mbedtls/sha1.h>
-#include <mbedtls/sha256.h>
-#include <mbedtls/version.h>
 
 static constexpr char hex_digits_lower[] = "0123456789abcdef";
 static constexpr char hex_digits_upper[] = "0123456789ABCDEF";
@@ -453,35 +449,19 @@ Vector<uint8_t> String::hex_decode() const {
 }
 
 // ---------------------------------------------------------------------------
-// Digests, computed by mbedtls over the UTF-8 bytes. The result codes are
-// not looked at: the one-shot routines cannot fail on memory input.
+// Digests of the UTF-8 bytes. The result codes are not looked at: the
+// one-shot routines cannot fail on memory input.
 
 static void _md5_digest(const CharString &p_bytes, uint8_t *r_digest) {
-	const unsigned char *data = reinterpret_cast<const unsigned char *>(p_bytes.get_data());
-#if MBEDTLS_VERSION_MAJOR >= 3
-	(void)mbedtls_md5(data, size_t(p_bytes.length()), r_digest);
-#else
-	(void)mbedtls_md5_ret(data, size_t(p_bytes.length()), r_digest);
-#endif
+	(void)CryptoCore::md5(reinterpret_cast<const uint8_t *>(p_bytes.get_data()), size_t(p_bytes.length()), r_digest);
 }
 
 static void _sha1_digest(const CharString &p_bytes, uint8_t *r_digest) {
-	const unsigned char *data = reinterpret_cast<const unsigned char *>(p_bytes.get_data());
-#if MBEDTLS_VERSION_MAJOR >= 3
-	(void)mbedtls_sha1(data, size_t(p_bytes.length()), r_digest);
-#else
-	(void)mbedtls_sha1_ret(data, size_t(p_bytes.length()), r_digest);
-#endif
+	(void)CryptoCore::sha1(reinterpret_cast<const uint8_t *>(p_bytes.get_data()), size_t(p_bytes.length()), r_digest);
 }
 
 static void _sha256_digest(const CharString &p_bytes, uint8_t *r_digest) {
-	const unsigned char *data = reinterpret_cast<const unsigned char *>(p_bytes.get_data());
-	// The last argument picks SHA-256 over SHA-224.
-#if MBEDTLS_VERSION_MAJOR >= 3
-	(void)mbedtls_sha256(data, size_t(p_bytes.length()), r_digest, 0);
-#else
-	(void)mbedtls_sha256_ret(data, size_t(p_bytes.length()), r_digest, 0);
-#endif
+	(void)CryptoCore::sha256(reinterpret_cast<const uint8_t *>(p_bytes.get_data()), size_t(p_bytes.length()), r_digest);
 }
 
 String String::md5_text() const {
