@@ -13,6 +13,7 @@ PACKAGES=(
 	llvm
 	googletest libgtest-dev libbenchmark-dev
 	libmbedtls-dev libpolyclipping-dev
+	zlib1g-dev libzstd-dev libbrotli-dev
 	rapidjson-dev
 )
 

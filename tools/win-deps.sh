@@ -39,19 +39,25 @@ fetch() { # name version -> prints the source folder
 	local name="$1" version="$2"
 	local upstream="${version#*:}"
 	upstream="${upstream%-*}"
-	local dir="$CACHE/src/${name}_${version}"
+	# An epoch's colon is left out of the folder name: build tools read colons
+	# in paths as list separators.
+	local dir="$CACHE/src/${name}_${version//:/_}"
 	if [[ ! -d "$dir/.unpacked" ]]; then
-		local dl="$CACHE/src/dl-${name}_${version}"
+		local dl="$CACHE/src/dl-${name}_${version//:/_}"
 		rm -rf "$dl" "$dir"
 		mkdir -p "$dl"
 		chmod 777 "$dl" # apt's download user writes here
-		if ! (cd "$dl" && apt-get source -q --download-only "$name=$version" >&2); then
+		# The names are source packages: a binary package of the same name
+		# (brotli's command-line tool) must not redirect the look-up.
+		if ! (cd "$dl" && apt-get source -q --only-source --download-only "$name=$version" >&2); then
 			apt-get update -q >&2 # The package lists may be missing or stale.
-			(cd "$dl" && apt-get source -q --download-only "$name=$version" >&2)
+			(cd "$dl" && apt-get source -q --only-source --download-only "$name=$version" >&2) || return 1
 		fi
-		# apt checked the files against the archive's signed index.
-		(cd "$dl" && dpkg-source --no-check -x ./*.dsc src >&2)
-		mv "$dl/src" "$dir"
+		# apt checked the files against the archive's signed index. errexit
+		# does not reach into a command substitution, so failures return by
+		# hand: a failed fetch must never be marked as unpacked.
+		(cd "$dl" && dpkg-source --no-check -x ./*.dsc src >&2) || return 1
+		mv "$dl/src" "$dir" || return 1
 		rm -rf "$dl"
 		mkdir -p "$dir/.unpacked"
 	fi
@@ -86,6 +92,37 @@ build_libpolyclipping() { # srcdir
 	mkdir -p "$STAGE/include/polyclipping" "$STAGE/lib"
 	cp "$1/cpp/clipper.hpp" "$STAGE/include/polyclipping/"
 	cp "$bld/libpolyclipping.a" "$STAGE/lib/"
+}
+
+# zlib's CMake file also builds a DLL, which needs a resource script that the
+# Debian tarball leaves out, so only the static library is built and it is
+# installed by hand under the name the linker looks for.
+build_zlib() { # srcdir
+	local bld="$CACHE/build-zlib"
+	cmake -S "$1" -B "$bld" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+		-DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$STAGE" \
+		-DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER=
+	cmake --build "$bld" -j "$JOBS" --target zlibstatic
+	mkdir -p "$STAGE/include" "$STAGE/lib"
+	cp "$1/zlib.h" "$bld/zconf.h" "$STAGE/include/"
+	cp "$bld/libzlibstatic.a" "$STAGE/lib/libz.a"
+}
+
+build_libzstd() { # srcdir
+	cmake_build "$1/build/cmake" "$CACHE/build-libzstd" -DZSTD_BUILD_SHARED=OFF \
+		-DZSTD_BUILD_STATIC=ON -DZSTD_BUILD_PROGRAMS=OFF -DZSTD_BUILD_TESTS=OFF \
+		-DZSTD_MULTITHREAD_SUPPORT=ON
+}
+
+# Brotli always builds its DLLs as well: they are removed, and the static
+# libraries take the plain names.
+build_brotli() { # srcdir
+	cmake_build "$1" "$CACHE/build-brotli" -DBROTLI_DISABLE_TESTS=ON
+	rm -f "$STAGE"/bin/libbrotli*.dll "$STAGE"/lib/libbrotli*.dll.a
+	local part
+	for part in common dec enc; do
+		cp "$STAGE/lib/libbrotli$part-static.a" "$STAGE/lib/libbrotli$part.a"
+	done
 }
 
 while read -r name version _; do

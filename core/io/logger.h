@@ -5,6 +5,8 @@
 // composite fans each call out to the loggers it owns.
 
 #include "core/error/error_macros.h"
+#include "core/object/ref_counted.h"
+#include "core/string/ustring.h"
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
 
@@ -41,6 +43,32 @@ class StdLogger : public Logger {
 public:
 	void logv(const char *p_format, va_list p_list, bool p_err) override;
 	virtual ~StdLogger() {}
+};
+
+class FileAccess;
+
+// Writes to a log file. When it is created it keeps the previous log as a
+// time-stamped backup beside it (stem, date "T" hour.minute.second, then
+// the extension) and deletes the oldest backups beyond the limit.
+class RotatedFileLogger : public Logger {
+	String base_path;
+	// Files kept, the current one included; at least 1.
+	int32_t max_files = 1;
+	Ref<FileAccess> file;
+
+	void rotate_file();
+	void remove_old_backups();
+
+public:
+	explicit RotatedFileLogger(const String &p_base_path, int32_t p_max_files = 10);
+
+	void logv(const char *p_format, va_list p_list, bool p_err) override;
+
+	// Removes the terminal escape sequences of rich output (ESC "[", digits
+	// and ";", then one letter), which a log file should not hold.
+	static String strip_escape_sequences(const String &p_text);
+
+	~RotatedFileLogger() override;
 };
 
 // Forwards every call, in list order, to the loggers it owns.

@@ -1,7 +1,12 @@
 #include "core/object/class_db.h"
 
+#include "core/config/engine.h"
 #include "core/error/error_macros.h"
+#include "core/extension/zv_extension.h"
+#include "core/object/object.h"
+#include "core/object/ref_counted.h"
 #include "core/object/zvtype.h"
+#include "core/os/thread.h"
 #include "core/os/memory.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/sort_array.h"
@@ -16,6 +21,15 @@ HashMap<StringName, ClassDB::NativeStruct> ClassDB::native_structs;
 HashMap<StringName, StringName> ClassDB::resource_base_extensions;
 LocalVector<ZVType **> ClassDB::zvtype_autorelease_pool;
 ClassDB::APIType ClassDB::current_api = ClassDB::API_CORE;
+HashMap<StringName, ObjectZVExtension *> ClassDB::placeholder_extensions;
+
+namespace {
+// Frees the placeholder records at process exit. Made with the first record,
+// after the name table, so it runs before the name table goes away.
+struct PlaceholderTableRelease {
+	~PlaceholderTableRelease();
+};
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Lock
@@ -284,6 +298,26 @@ void ClassDB::get_extension_class_list(LocalVector<StringName> &p_classes) {
 		}
 	}
 	_sort_names(p_classes.ptr() + start, int64_t(p_classes.size() - start));
+}
+
+void ClassDB::get_library_class_list(const Ref<ZVExtension> &p_library, List<StringName> *p_classes) {
+	Lock lock(Lock::STATE_READ);
+	for (const KeyValue<StringName, ClassRecord> &E : classes) {
+		if ((E.value.api_type == API_EXTENSION || E.value.api_type == API_EDITOR_EXTENSION) && E.value.zvextension != nullptr && E.value.zvextension->library == p_library.ptr()) {
+			p_classes->push_back(E.key);
+		}
+	}
+	// The whole list is sorted, entries already in it included.
+	LocalVector<StringName> names;
+	names.reserve(uint32_t(p_classes->size()));
+	for (const StringName &name : *p_classes) {
+		names.push_back(name);
+	}
+	_sort_names(names.ptr(), int64_t(names.size()));
+	uint32_t i = 0;
+	for (StringName &name : *p_classes) {
+		name = names[i++];
+	}
 }
 
 // ---------------------------------------------------------------------------
@@ -1161,19 +1195,17 @@ Variant ClassDB::class_get_default_property_value(const StringName &p_class, con
 		}
 
 		// Engine singletons don't exist yet; an instance of the class is the only source.
+		// An engine singleton of the class holds the live values; otherwise a
+		// fresh instance holds the defaults.
 		Object *instance = nullptr;
-		{
-			Object *(*creation_func)(bool) = nullptr;
-			{
-				Lock lock(Lock::STATE_READ);
-				const ClassRecord *type = classes.getptr(p_class);
-				if (type && !type->disabled && !type->is_virtual && type->exposed) {
-					creation_func = type->creation_func;
-				}
-			}
-			if (creation_func) {
-				instance = creation_func(true);
-			}
+		bool owns_instance = false;
+		const Engine *engine = Engine::get_singleton();
+		if (engine != nullptr && engine->has_singleton(p_class)) {
+			instance = engine->get_singleton_object(p_class);
+		} else if (class_exists(p_class) && can_instantiate(p_class) && !is_virtual(p_class)) {
+			// class_exists first: an unknown class simply has no defaults, silently.
+			instance = instantiate_real_class(p_class);
+			owns_instance = true;
 		}
 
 		if (instance) {
@@ -1189,7 +1221,9 @@ Variant ClassDB::class_get_default_property_value(const StringName &p_class, con
 					class_values[name] = instance->get(name);
 				}
 			}
-			memdelete(instance);
+			if (owns_instance) {
+				memdelete(instance);
+			}
 		}
 		_set_default_values_cached(p_class);
 	}
@@ -1347,4 +1381,496 @@ bool ClassDB::append_class_ancestry(const StringName &p_class, Vector<StringName
 		r_ancestry.push_back(name);
 	}
 	return true;
+}
+
+// ---------------------------------------------------------------------------
+// Instantiation
+
+static String _quoted_class_message(const char *p_before, const StringName &p_class, const char *p_after) {
+	return String(p_before) + String(p_class) + p_after;
+}
+
+static bool _has_extension_creation(const ObjectZVExtension *p_extension) {
+	return p_extension->create_instance3 != nullptr || p_extension->create_instance2 != nullptr || p_extension->create_instance != nullptr;
+}
+
+static bool _is_editor_api(ClassDB::APIType p_api) {
+	return p_api == ClassDB::API_EDITOR || p_api == ClassDB::API_EDITOR_EXTENSION;
+}
+
+bool ClassDB::_is_editor_hint() {
+	const Engine *engine = Engine::get_singleton();
+	return engine != nullptr && engine->is_editor_hint();
+}
+
+bool ClassDB::_can_instantiate(ClassRecord *p_class_record, bool p_exposed_only) {
+	if (p_class_record == nullptr) {
+		return false;
+	}
+	if (p_class_record->zvextension != nullptr && p_class_record->zvextension->unexposed_instantiable) {
+		if (p_class_record->disabled || p_class_record->creation_func == nullptr) {
+			return false;
+		}
+		return _has_extension_creation(p_class_record->zvextension);
+	}
+	if (p_exposed_only && !p_class_record->exposed) {
+		return false;
+	}
+	if (p_class_record->disabled || p_class_record->creation_func == nullptr) {
+		return false;
+	}
+	if (p_class_record->zvextension == nullptr) {
+		return true;
+	}
+	return _has_extension_creation(p_class_record->zvextension);
+}
+
+bool ClassDB::can_instantiate(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *ti = classes.getptr(p_class);
+	if (ti == nullptr) {
+		ERR_FAIL_V_MSG(false, _quoted_class_message("Cannot get class '", p_class, "'."));
+	}
+	if (_is_editor_api(ti->api_type) && !_is_editor_hint()) {
+		return false;
+	}
+	return _can_instantiate(ti, true);
+}
+
+bool ClassDB::is_abstract(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *ti = classes.getptr(p_class);
+	if (ti == nullptr) {
+		ERR_FAIL_V_MSG(false, _quoted_class_message("Cannot get class '", p_class, "'."));
+	}
+	if (ti->creation_func != nullptr) {
+		return false;
+	}
+	if (ti->zvextension == nullptr) {
+		return true;
+	}
+	return !_has_extension_creation(ti->zvextension);
+}
+
+bool ClassDB::is_virtual(const StringName &p_class) {
+	Lock lock(Lock::STATE_READ);
+	ClassRecord *ti = classes.getptr(p_class);
+	if (ti == nullptr) {
+		ERR_FAIL_V_MSG(false, _quoted_class_message("Cannot get class '", p_class, "'."));
+	}
+	if (_is_editor_api(ti->api_type) && !_is_editor_hint()) {
+		return false;
+	}
+	return _can_instantiate(ti, true) && ti->is_virtual;
+}
+
+// The record for a creation by name: an old name that cannot be created
+// itself falls back to the class that replaced it. Caller holds the lock.
+static ClassDB::ClassRecord *_find_instantiable_record(HashMap<StringName, ClassDB::ClassRecord> &p_classes, const HashMap<StringName, StringName> &p_compat, const StringName &p_class, bool p_exposed_only) {
+	ClassDB::ClassRecord *ti = p_classes.getptr(p_class);
+	if (!ClassDB::_can_instantiate(ti, p_exposed_only)) {
+		const StringName *mapped = p_compat.getptr(p_class);
+		if (mapped != nullptr) {
+			ti = p_classes.getptr(*mapped);
+		}
+	}
+	return ti;
+}
+
+Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require_real_class, bool p_notify_postinitialize, bool p_exposed_only, bool p_initial_reference) {
+	ClassRecord *ti = nullptr;
+	{
+		Lock lock(Lock::STATE_READ);
+		ti = _find_instantiable_record(classes, compat_classes, p_class, p_exposed_only);
+		ERR_FAIL_NULL_V_MSG(ti, nullptr, _quoted_class_message("Cannot get class '", p_class, "'."));
+		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, _quoted_class_message("Class '", p_class, "' is disabled."));
+		if (p_exposed_only && !(ti->zvextension != nullptr && ti->zvextension->unexposed_instantiable)) {
+			ERR_FAIL_COND_V_MSG(!ti->exposed, nullptr, _quoted_class_message("Class '", p_class, "' isn't exposed."));
+		}
+		ERR_FAIL_NULL_V_MSG(ti->creation_func, nullptr, _quoted_class_message("Class '", p_class, "' or its base class cannot be instantiated."));
+	}
+
+	// Records are never removed while objects are being made from them, so the
+	// record stays valid without the lock; creation may itself register classes.
+	if (_is_editor_api(ti->api_type) && !_is_editor_hint()) {
+		ERR_PRINT(_quoted_class_message("Class '", p_class, "' can only be instantiated by editor."));
+		return nullptr;
+	}
+
+	ObjectZVExtension *extension = ti->zvextension;
+	if (!p_require_real_class && ti->is_runtime && _is_editor_hint()) {
+		bool make_placeholder = false;
+		if (extension != nullptr) {
+			make_placeholder = _has_extension_creation(extension);
+		} else if (ti->parent_record != nullptr && ti->parent_record->creation_func != nullptr) {
+			make_placeholder = true;
+		} else {
+			ERR_PRINT(vformat("Cannot make a placeholder instance of runtime class %s because its parent cannot be constructed.", ti->zvtype->get_name()));
+		}
+		if (make_placeholder) {
+			ObjectZVExtension *placeholder = get_placeholder_extension(ti->zvtype->get_name());
+			return _instantiate_from_zvextension(placeholder, p_notify_postinitialize, p_initial_reference);
+		}
+	}
+
+	if (extension != nullptr) {
+		if (extension->create_instance3 != nullptr || extension->create_instance2 != nullptr) {
+			return _instantiate_from_zvextension(extension, p_notify_postinitialize, p_initial_reference);
+		}
+		if (extension->create_instance != nullptr) {
+			return static_cast<Object *>(extension->create_instance(extension->class_userdata));
+		}
+	}
+
+	Object *object = ti->creation_func(p_notify_postinitialize);
+	if (object != nullptr && p_initial_reference) {
+		RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
+		if (ref_counted != nullptr) {
+			ref_counted->init_ref();
+		}
+	}
+	return object;
+}
+
+Object *ClassDB::_instantiate_from_zvextension(ObjectZVExtension *p_extension, bool p_notify_postinitialize, bool p_initial_reference) {
+	const ZVExtensionBool notify = p_notify_postinitialize ? 1 : 0;
+	if (p_initial_reference) {
+		if (p_extension->create_instance3 != nullptr) {
+			return static_cast<Object *>(p_extension->create_instance3(p_extension->class_userdata, notify));
+		}
+		if (p_extension->create_instance2 != nullptr) {
+			Object *object = static_cast<Object *>(p_extension->create_instance2(p_extension->class_userdata, notify));
+			RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
+			if (ref_counted != nullptr) {
+				ref_counted->init_ref();
+			}
+			return object;
+		}
+	} else {
+		if (p_extension->create_instance2 != nullptr) {
+			return static_cast<Object *>(p_extension->create_instance2(p_extension->class_userdata, notify));
+		}
+		if (p_extension->create_instance3 != nullptr) {
+			Object *object = static_cast<Object *>(p_extension->create_instance3(p_extension->class_userdata, notify));
+			RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
+			if (ref_counted != nullptr) {
+				// The reference the callback took becomes the pending one
+				// again, so the caller's first Ref adopts it.
+				ref_counted->restore_init_ref();
+			}
+			return object;
+		}
+	}
+	ERR_FAIL_V_MSG(nullptr, vformat("Internal error; ObjectZVExtension of %s has neither create_instance2 nor create_instance3.", p_extension->class_name));
+}
+
+Object *ClassDB::instantiate(const StringName &p_class) {
+	return _instantiate_internal(p_class, false, true, true, false);
+}
+
+Object *ClassDB::instantiate_real_class(const StringName &p_class) {
+	return _instantiate_internal(p_class, true, true, true, false);
+}
+
+Object *ClassDB::instantiate_without_notification(const StringName &p_class) {
+	return _instantiate_internal(p_class, true, false, true, false);
+}
+
+Object *ClassDB::instantiate_referenced(const StringName &p_class) {
+	return _instantiate_internal(p_class, true, false, true, true);
+}
+
+Object *ClassDB::instantiate_unexposed(const StringName &p_class) {
+	return _instantiate_internal(p_class, false, true, false, false);
+}
+
+// ---------------------------------------------------------------------------
+// Placeholders
+
+// Whether a runtime class of p_class's chain declares the property.
+static bool _placeholder_declares_property(HashMap<StringName, ClassDB::ClassRecord> &p_classes, const StringName &p_class, const StringName &p_property) {
+	ClassDB::Lock lock(ClassDB::Lock::STATE_READ);
+	const ClassDB::ClassRecord *record = p_classes.getptr(p_class);
+	while (record != nullptr && record->is_runtime) {
+		if (record->property_setget.has(p_property)) {
+			return true;
+		}
+		record = record->parent_record;
+	}
+	return false;
+}
+
+ZVExtensionBool ClassDB::_placeholder_set(void *p_instance, const void *p_name, const void *p_value) {
+	ExtensionPlaceholderInstance *self = static_cast<ExtensionPlaceholderInstance *>(p_instance);
+	const StringName &name = *static_cast<const StringName *>(p_name);
+	if (!_placeholder_declares_property(classes, self->class_name, name)) {
+		return 0;
+	}
+	self->properties[name] = *static_cast<const Variant *>(p_value);
+	return 1;
+}
+
+ZVExtensionBool ClassDB::_placeholder_get(void *p_instance, const void *p_name, void *r_ret) {
+	ExtensionPlaceholderInstance *self = static_cast<ExtensionPlaceholderInstance *>(p_instance);
+	const StringName &name = *static_cast<const StringName *>(p_name);
+	Variant &ret = *static_cast<Variant *>(r_ret);
+	const Variant *stored = self->properties.getptr(name);
+	if (stored != nullptr) {
+		ret = *stored;
+		return 1;
+	}
+	if (!_placeholder_declares_property(classes, self->class_name, name)) {
+		return 0;
+	}
+	bool valid = false;
+	Variant value = class_get_default_property_value(self->class_name, name, &valid);
+	if (valid) {
+		ret = value;
+		return 1;
+	}
+	return 0;
+}
+
+namespace {
+const ExtensionPropertyInfo *_placeholder_get_property_list(void *, uint32_t *r_count) {
+	*r_count = 0;
+	return nullptr;
+}
+void _placeholder_free_property_list(void *, const ExtensionPropertyInfo *, uint32_t) {}
+ZVExtensionBool _placeholder_property_can_revert(void *, const void *) {
+	return 0;
+}
+ZVExtensionBool _placeholder_property_get_revert(void *, const void *, void *) {
+	return 0;
+}
+ZVExtensionBool _placeholder_validate_property(void *, ExtensionPropertyInfo *) {
+	return 0;
+}
+void _placeholder_notification(void *, int32_t, ZVExtensionBool) {}
+void _placeholder_to_string(void *, ZVExtensionBool *r_is_valid, void *) {
+	*r_is_valid = 1;
+}
+void _placeholder_reference(void *) {}
+void _placeholder_unreference(void *) {}
+uint64_t _placeholder_get_rid(void *) {
+	return 0;
+}
+void _placeholder_free_instance(void *, void *p_instance) {
+	memdelete(static_cast<ClassDB::ExtensionPlaceholderInstance *>(p_instance));
+}
+ZVExtensionClassCallVirtual _placeholder_get_virtual(void *, const void *, uint32_t) {
+	return nullptr;
+}
+void *_placeholder_recreate_instance(void *p_class_userdata, void *) {
+	const ClassDB::ClassRecord *record = static_cast<const ClassDB::ClassRecord *>(p_class_userdata);
+	ClassDB::ExtensionPlaceholderInstance *instance = memnew(ClassDB::ExtensionPlaceholderInstance);
+	instance->class_name = record->zvtype->get_name();
+	return instance;
+}
+} // namespace
+
+PlaceholderTableRelease::~PlaceholderTableRelease() {
+	ClassDB::_free_placeholder_extensions();
+}
+
+void ClassDB::_free_placeholder_extensions() {
+	for (KeyValue<StringName, ObjectZVExtension *> &E : placeholder_extensions) {
+		memdelete(E.value);
+	}
+	placeholder_extensions.clear();
+}
+
+ObjectZVExtension *ClassDB::get_placeholder_extension(const StringName &p_class) {
+	ObjectZVExtension **existing = placeholder_extensions.getptr(p_class);
+	if (existing != nullptr) {
+		return *existing;
+	}
+
+	ClassRecord *ti = nullptr;
+	{
+		Lock lock(Lock::STATE_READ);
+		ti = _find_instantiable_record(classes, compat_classes, p_class, true);
+		ERR_FAIL_NULL_V_MSG(ti, nullptr, _quoted_class_message("Cannot get class '", p_class, "'."));
+		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, _quoted_class_message("Class '", p_class, "' is disabled."));
+	}
+
+	static PlaceholderTableRelease release_at_exit;
+	ObjectZVExtension *placeholder = memnew(ObjectZVExtension);
+	placeholder_extensions.insert(p_class, placeholder);
+	placeholder->is_runtime = true;
+	placeholder->is_placeholder = true;
+
+	const ObjectZVExtension *source = ti->zvextension;
+	if (source != nullptr) {
+		placeholder->library = source->library;
+		placeholder->parent = source->parent;
+		placeholder->children = source->children;
+		placeholder->parent_class_name = source->parent_class_name;
+		placeholder->class_name = source->class_name;
+		placeholder->editor_class = source->editor_class;
+		placeholder->reloadable = source->reloadable;
+		placeholder->is_virtual = source->is_virtual;
+		placeholder->is_abstract = source->is_abstract;
+		placeholder->is_exposed = source->is_exposed;
+		placeholder->tracking_userdata = source->tracking_userdata;
+		placeholder->track_instance = source->track_instance;
+		placeholder->untrack_instance = source->untrack_instance;
+	} else {
+		placeholder->parent_class_name = ti->zvtype->get_super_type_name();
+		placeholder->class_name = ti->zvtype->get_name();
+		placeholder->editor_class = ti->api_type == API_EDITOR;
+		placeholder->is_virtual = ti->is_virtual;
+		placeholder->is_exposed = ti->exposed;
+	}
+
+	placeholder->set = &_placeholder_set;
+	placeholder->get = &_placeholder_get;
+	placeholder->get_property_list = &_placeholder_get_property_list;
+	placeholder->free_property_list2 = &_placeholder_free_property_list;
+	placeholder->property_can_revert = &_placeholder_property_can_revert;
+	placeholder->property_get_revert = &_placeholder_property_get_revert;
+	placeholder->validate_property = &_placeholder_validate_property;
+	placeholder->notification2 = &_placeholder_notification;
+	placeholder->to_string = &_placeholder_to_string;
+	placeholder->reference = &_placeholder_reference;
+	placeholder->unreference = &_placeholder_unreference;
+	placeholder->get_rid = &_placeholder_get_rid;
+	placeholder->class_userdata = ti;
+	placeholder->create_instance3 = &placeholder_class_create_instance;
+	placeholder->free_instance = &_placeholder_free_instance;
+	placeholder->get_virtual_func = &_placeholder_get_virtual;
+	placeholder->recreate_instance = &_placeholder_recreate_instance;
+	placeholder->zvtype = ti->zvtype;
+	return placeholder;
+}
+
+void *ClassDB::placeholder_class_create_instance(void *p_class_userdata, ZVExtensionBool p_notify_postinitialize) {
+	ClassRecord *entry = static_cast<ClassRecord *>(p_class_userdata);
+	ClassRecord *native_parent = entry->parent_record;
+	while (native_parent != nullptr && (native_parent->zvextension != nullptr || native_parent->is_runtime)) {
+		native_parent = native_parent->parent_record;
+	}
+	ERR_FAIL_NULL_V(native_parent, nullptr);
+	ERR_FAIL_NULL_V(native_parent->creation_func, nullptr);
+
+	Object *object = native_parent->creation_func(p_notify_postinitialize != 0);
+	if (object == nullptr) {
+		return nullptr;
+	}
+	RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
+	if (ref_counted != nullptr) {
+		ref_counted->init_ref();
+	}
+
+	const StringName &class_name = entry->zvtype->get_name();
+	ObjectZVExtension *placeholder = get_placeholder_extension(class_name);
+	if (placeholder == nullptr) {
+		// Already reported; the object stays a plain native one.
+		return object;
+	}
+	object->_extension = placeholder;
+	ExtensionPlaceholderInstance *instance = memnew(ExtensionPlaceholderInstance);
+	instance->class_name = class_name;
+	object->_extension_instance = instance;
+	object->refresh_zvtype_cache();
+	if (placeholder->track_instance != nullptr) {
+		placeholder->track_instance(placeholder->tracking_userdata, object);
+	}
+	return object;
+}
+
+void ClassDB::set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance) {
+	ERR_FAIL_NULL(p_object);
+	ClassRecord *ti = nullptr;
+	{
+		Lock lock(Lock::STATE_READ);
+		ti = _find_instantiable_record(classes, compat_classes, p_class, true);
+		ERR_FAIL_NULL_MSG(ti, _quoted_class_message("Cannot get class '", p_class, "'."));
+		ERR_FAIL_COND_MSG(ti->disabled, _quoted_class_message("Class '", p_class, "' is disabled."));
+		ERR_FAIL_NULL_MSG(ti->zvextension, _quoted_class_message("Class '", p_class, "' has no native extension."));
+	}
+	ObjectZVExtension *extension = ti->zvextension;
+	p_object->_extension = extension;
+	p_object->_extension_instance = p_instance;
+	p_object->refresh_zvtype_cache();
+	if (extension->track_instance != nullptr) {
+		extension->track_instance(extension->tracking_userdata, p_object);
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Extension classes
+
+namespace {
+// Holds the engine's global lock for a scope.
+struct GlobalLockScope {
+	GlobalLockScope() { lock_global_mutex(); }
+	~GlobalLockScope() { unlock_global_mutex(); }
+	GlobalLockScope(const GlobalLockScope &) = delete;
+	GlobalLockScope &operator=(const GlobalLockScope &) = delete;
+};
+} // namespace
+
+void ClassDB::register_extension_class(ObjectZVExtension *p_extension) {
+	ERR_FAIL_NULL(p_extension);
+	GlobalLockScope global_lock;
+	// Also keeps queries on other threads from meeting the table mid-change.
+	Lock lock(Lock::STATE_WRITE);
+
+	ERR_FAIL_COND_MSG(classes.has(p_extension->class_name), _quoted_class_message("Class already registered: '", p_extension->class_name, "'."));
+	ERR_FAIL_COND_MSG(!classes.has(p_extension->parent_class_name), _quoted_class_message("Parent class name for extension class not found: '", p_extension->parent_class_name, "'."));
+
+	ClassRecord *parent = classes.getptr(p_extension->parent_class_name);
+	ERR_FAIL_COND_MSG(p_extension->is_runtime && parent->zvextension && !parent->is_runtime, vformat("Extension runtime class '%s' cannot descend from '%s' which isn't also a runtime class.", p_extension->class_name, parent->zvtype->get_name()));
+
+	Object *(*creation_func)(bool) = nullptr;
+	if (!p_extension->is_abstract) {
+		ClassRecord *concrete_ancestor = parent;
+		while (concrete_ancestor->creation_func == nullptr && concrete_ancestor->parent_record != nullptr && concrete_ancestor->zvextension != nullptr) {
+			concrete_ancestor = concrete_ancestor->parent_record;
+		}
+		ERR_FAIL_NULL_MSG(concrete_ancestor->creation_func, vformat("Extension class '%s' cannot extend native abstract class '%s'.", p_extension->class_name, concrete_ancestor->zvtype->get_name()));
+		creation_func = concrete_ancestor->creation_func;
+	}
+
+	ClassRecord c;
+	c.api_type = p_extension->editor_class ? API_EDITOR_EXTENSION : API_EXTENSION;
+	c.parent_record = parent;
+	c.zvtype = p_extension->zvtype;
+	c.zvextension = p_extension;
+	c.is_virtual = p_extension->is_virtual;
+	c.creation_func = creation_func;
+	c.exposed = p_extension->is_exposed;
+	if (c.exposed) {
+		ClassRecord *ancestor = parent;
+		while (ancestor != nullptr && !ancestor->exposed) {
+			ancestor->exposed = true;
+			ancestor = classes.getptr(ancestor->zvtype->get_super_type_name());
+		}
+	}
+	c.reloadable = p_extension->reloadable;
+	c.is_runtime = p_extension->is_runtime;
+	c.disabled = false;
+	classes[p_extension->class_name] = c;
+}
+
+void ClassDB::unregister_extension_class(const StringName &p_class, bool p_free_method_binds) {
+	Lock lock(Lock::STATE_WRITE);
+	ClassRecord *c = classes.getptr(p_class);
+	ERR_FAIL_NULL_MSG(c, _quoted_class_message("Class '", p_class, "' does not exist."));
+	if (p_free_method_binds) {
+		for (KeyValue<StringName, MethodBind *> &F : c->method_map) {
+			if (F.value != nullptr) {
+				memdelete(F.value);
+			}
+		}
+	}
+	classes.erase(p_class);
+	_default_values_cached().erase(p_class);
+	_default_values().erase(p_class);
+	ObjectZVExtension **placeholder = placeholder_extensions.getptr(p_class);
+	if (placeholder != nullptr) {
+		memdelete(*placeholder);
+		placeholder_extensions.erase(p_class);
+	}
 }

@@ -6,6 +6,7 @@
 // state makes nested use on one thread free.
 
 #include "core/error/error_list.h"
+#include "core/error/error_macros.h"
 #include "core/object/method_bind_common.h"
 #include "core/object/method_bind_vararg.h"
 #include "core/object/method_info.h"
@@ -15,6 +16,7 @@
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
 #include "core/templates/local_vector.h"
+#include "core/os/memory.h"
 #include "core/typedefs.h"
 
 #include <cstdint>
@@ -24,6 +26,10 @@ class MethodBind;
 class Object;
 class Variant;
 class ZVType;
+struct ObjectZVExtension;
+class ZVExtension;
+template <typename T>
+class Ref;
 
 // A default argument value in a bind_method call.
 #define DEFVAL(m_defval) (m_defval)
@@ -93,7 +99,9 @@ public:
 		// Not owned.
 		ZVType *zvtype = nullptr;
 		// The extension class record, for classes registered by a native extension; not owned.
-		void *zvextension = nullptr;
+		ObjectZVExtension *zvextension = nullptr;
+		// The class's identity marker (get_class_ptr_static); null until registered.
+		void *class_ptr = nullptr;
 		List<StringName> dependency_list;
 		bool disabled = false;
 		bool exposed = false;
@@ -155,8 +163,18 @@ public:
 		static State get_thread_state();
 	};
 
+	// The per-object data of a placeholder object: the runtime class it stands
+	// for and the property values set on it.
+	struct ExtensionPlaceholderInstance {
+		StringName class_name;
+		HashMap<StringName, Variant> properties;
+	};
+
 private:
 	static HashMap<StringName, ClassRecord> classes;
+	// Placeholder records of runtime classes, built on first request.
+	static HashMap<StringName, ObjectZVExtension *> placeholder_extensions;
+
 	static HashMap<StringName, StringName> compat_classes;
 	static HashMap<StringName, NativeStruct> native_structs;
 	static HashMap<StringName, StringName> resource_base_extensions;
@@ -198,6 +216,8 @@ public:
 	static void get_direct_inheriters(const StringName &p_class, List<StringName> *p_classes);
 	static void get_class_list(LocalVector<StringName> &p_classes);
 	static void get_extension_class_list(LocalVector<StringName> &p_classes);
+	// Appends the extension classes of one library, then sorts the whole list.
+	static void get_library_class_list(const Ref<ZVExtension> &p_library, List<StringName> *p_classes);
 
 	static void add_compatibility_class(const StringName &p_class, const StringName &p_fallback);
 	static StringName get_compatibility_class(const StringName &p_class);
@@ -372,4 +392,157 @@ public:
 
 	// Empties the tables and frees every lazily created type record.
 	static void cleanup();
+
+	// ---- instantiation by name ----
+
+	// Whether the engine runs as the editor; false before the engine exists.
+	static bool _is_editor_hint();
+
+	// Whether the record's class can be created. Caller holds the lock.
+	static bool _can_instantiate(ClassRecord *p_class_record, bool p_exposed_only = true);
+	static bool can_instantiate(const StringName &p_class);
+	// True when the class has no way of making an instance.
+	static bool is_abstract(const StringName &p_class);
+	static bool is_virtual(const StringName &p_class);
+
+	// The one creation routine behind the entry points below.
+	static Object *_instantiate_internal(const StringName &p_class, bool p_require_real_class = false, bool p_notify_postinitialize = true, bool p_exposed_only = true, bool p_initial_reference = false);
+	// Creation by name for loading and scripts; may give a placeholder in the editor.
+	static Object *instantiate(const StringName &p_class);
+	// Never a placeholder.
+	static Object *instantiate_real_class(const StringName &p_class);
+	// Never a placeholder; the caller owes the post-initialisation.
+	static Object *instantiate_without_notification(const StringName &p_class);
+	// Never a placeholder, no post-initialisation; a reference-counted result
+	// already holds the caller's reference.
+	static Object *instantiate_referenced(const StringName &p_class);
+	// Also creates classes that are not exposed (editor plugins).
+	static Object *instantiate_unexposed(const StringName &p_class);
+	// Creates through an extension record's creation callbacks.
+	static Object *_instantiate_from_zvextension(ObjectZVExtension *p_extension, bool p_notify_postinitialize, bool p_initial_reference);
+
+	// The placeholder record that stands in for a runtime class in the
+	// editor; built once, then reused.
+	static ObjectZVExtension *get_placeholder_extension(const StringName &p_class);
+	// Property callbacks of placeholder records: a value is kept only for a
+	// property that a runtime class of the chain declares; an unset one reads
+	// as the class's default.
+	static uint8_t _placeholder_set(void *p_instance, const void *p_name, const void *p_value);
+	static uint8_t _placeholder_get(void *p_instance, const void *p_name, void *r_ret);
+	// Frees every placeholder record (at process exit).
+	static void _free_placeholder_extensions();
+	// Creation callback of placeholder records; the userdata is the ClassRecord.
+	static void *placeholder_class_create_instance(void *p_class_userdata, uint8_t p_notify_postinitialize);
+	// Attaches an extension instance to an object made elsewhere.
+	static void set_object_extension_instance(Object *p_object, const StringName &p_class, void *p_instance);
+
+	// Registers an extension class; the record is kept, not copied, and must
+	// outlive the registration.
+	static void register_extension_class(ObjectZVExtension *p_extension);
+	static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
+
+	// ---- registration templates ----
+
+	// Creation function of register_class and register_internal_class.
+	template <typename T>
+	static Object *create_instance_of(bool p_notify_postinitialize) {
+		T *object = ::new ("") T;
+		object->postinitialize_type();
+		if (p_notify_postinitialize) {
+			object->postinitialize_notify();
+		}
+		return object;
+	}
+
+	// Creation function of register_custom_instance_class: T's own factory.
+	template <typename T>
+	static Object *create_custom_instance_of(bool p_notify_postinitialize) {
+		return T::create(p_notify_postinitialize);
+	}
+
+	template <typename T>
+	static void _run_extra_class_data() {
+		if constexpr (requires { T::register_extra_class_data(); }) {
+			T::register_extra_class_data();
+		}
+	}
+
+	// A creatable, exposed class; p_virtual marks it virtual.
+	template <typename T>
+	static void register_class(bool p_virtual = false) {
+		Lock lock(Lock::STATE_WRITE);
+		T::initialize_class();
+		ClassRecord *t = classes.getptr(T::get_class_static());
+		ERR_FAIL_NULL(t);
+		t->creation_func = &create_instance_of<T>;
+		t->exposed = true;
+		t->is_virtual = p_virtual;
+		t->api_type = current_api;
+		t->class_ptr = T::get_class_ptr_static();
+		_run_extra_class_data<T>();
+	}
+
+	// Same as register_class(true).
+	template <typename T>
+	static void register_virtual_class() {
+		register_class<T>(true);
+	}
+
+	// An exposed base class that cannot be created from its record.
+	template <typename T>
+	static void register_abstract_class() {
+		Lock lock(Lock::STATE_WRITE);
+		T::initialize_class();
+		ClassRecord *t = classes.getptr(T::get_class_static());
+		ERR_FAIL_NULL(t);
+		t->exposed = true;
+		t->api_type = current_api;
+		t->class_ptr = T::get_class_ptr_static();
+	}
+
+	// A creatable class that the exposed-only creation refuses.
+	template <typename T>
+	static void register_internal_class() {
+		Lock lock(Lock::STATE_WRITE);
+		T::initialize_class();
+		ClassRecord *t = classes.getptr(T::get_class_static());
+		ERR_FAIL_NULL(t);
+		t->creation_func = &create_instance_of<T>;
+		t->exposed = false;
+		t->is_virtual = false;
+		t->api_type = current_api;
+		t->class_ptr = T::get_class_ptr_static();
+		_run_extra_class_data<T>();
+	}
+
+	// A class made only at run time: creatable and exposed, replaced by a
+	// placeholder while the editor runs.
+	template <typename T>
+	static void register_runtime_class() {
+		Lock lock(Lock::STATE_WRITE);
+		T::initialize_class();
+		ClassRecord *t = classes.getptr(T::get_class_static());
+		ERR_FAIL_NULL(t);
+		t->creation_func = &create_instance_of<T>;
+		t->exposed = true;
+		t->is_virtual = false;
+		t->is_runtime = true;
+		t->api_type = current_api;
+		t->class_ptr = T::get_class_ptr_static();
+		_run_extra_class_data<T>();
+	}
+
+	// Instances come from T's static `create(bool p_notify_postinitialize)`.
+	template <typename T>
+	static void register_custom_instance_class() {
+		Lock lock(Lock::STATE_WRITE);
+		T::initialize_class();
+		ClassRecord *t = classes.getptr(T::get_class_static());
+		ERR_FAIL_NULL(t);
+		t->creation_func = &create_custom_instance_of<T>;
+		t->exposed = true;
+		t->api_type = current_api;
+		t->class_ptr = T::get_class_ptr_static();
+		_run_extra_class_data<T>();
+	}
 };

@@ -1,10 +1,16 @@
 #include "core/object/object.h"
 
+#include "core/config/engine.h"
 #include "core/error/error_macros.h"
+#include "core/extension/zv_extension.h"
+#include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "core/object/message_queue.h"
+#include "core/object/placeholder_script_instance.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/string/node_path.h"
 #include "core/string/print_string.h"
@@ -263,6 +269,18 @@ void Object::_bind_compatibility_methods() {
 // ---------------------------------------------------------------------------
 // Object
 
+// The engine's editor-hint and extension-reloading settings; both read as
+// off before the Engine exists (tools and tests that run without one).
+static bool _engine_is_editor_hint() {
+	const Engine *engine = Engine::get_singleton();
+	return engine != nullptr && engine->is_editor_hint();
+}
+
+static bool _engine_is_extension_reloading_enabled() {
+	const Engine *engine = Engine::get_singleton();
+	return engine != nullptr && engine->is_extension_reloading_enabled();
+}
+
 static String _freed_while_emitting_message(const String &p_object) {
 	return String("Object '") + p_object + "' was freed or unreferenced while a signal is being emitted from it. Try connecting to the signal using 'CONNECT_DEFERRED' flag, or use queue_free() to free the object (if this object is a Node) to avoid this error and potential crashes.";
 }
@@ -296,10 +314,53 @@ Object::~Object() {
 		instance_id = ObjectID();
 	}
 	predelete_ok = true;
+
+	if (_instance_bindings) {
+		for (uint32_t i = 0; i < instance_binding_count; i++) {
+			if (_instance_bindings[i].free_callback) {
+				_instance_bindings[i].free_callback(_instance_bindings[i].token, this, _instance_bindings[i].binding);
+			}
+		}
+		Memory::free_static(_instance_bindings);
+		_instance_bindings = nullptr;
+		instance_binding_count = 0;
+	}
+
 	if (signal_lock) {
 		memdelete(signal_lock);
 		signal_lock = nullptr;
 	}
+	// Objects destroyed without the pre-delete step (not made with memnew)
+	// still own their script instance.
+	_free_script_instance();
+	_free_virtual_method_trackers();
+}
+
+void Object::_free_script_instance() {
+	if (script_instance) {
+		ScriptInstance *instance = script_instance;
+		script_instance = nullptr;
+		memdelete(instance);
+	}
+}
+
+void Object::_free_virtual_method_trackers() {
+	while (virtual_method_trackers) {
+		VirtualMethodTracker *tracker = virtual_method_trackers;
+		virtual_method_trackers = tracker->next;
+		memdelete(tracker);
+	}
+}
+
+void Object::_release_extension_instance() {
+	if (_extension->untrack_instance) {
+		_extension->untrack_instance(_extension->tracking_userdata, this);
+	}
+	if (_extension->free_instance) {
+		_extension->free_instance(_extension->class_userdata, _extension_instance);
+	}
+	_extension = nullptr;
+	_extension_instance = nullptr;
 }
 
 void Object::postinitialize() {
@@ -327,14 +388,48 @@ bool Object::predelete() {
 	}
 	zvtype_cache = nullptr;
 	notification(NOTIFICATION_PREDELETE_RELEASE, true);
+
+	_free_script_instance();
+
+	if (_extension) {
+		_release_extension_instance();
+	} else if (_instance_bindings && _engine_is_extension_reloading_enabled()) {
+		ZVExtensionManager *manager = ZVExtensionManager::get_singleton();
+		if (manager) {
+			for (uint32_t i = 0; i < instance_binding_count; i++) {
+				manager->untrack_binding_instance(_instance_bindings[i].token, this);
+			}
+		}
+	}
 	return true;
+}
+
+// The extension's handler; the older one (without the order flag) when the newer is absent.
+static void _extension_notification(const ObjectZVExtension *p_extension, void *p_instance, int p_what, bool p_reversed) {
+	if (p_extension->notification2) {
+		p_extension->notification2(p_instance, int32_t(p_what), p_reversed);
+	} else if (p_extension->notification) {
+		p_extension->notification(p_instance, int32_t(p_what));
+	}
 }
 
 void Object::notification(int p_what, bool p_reversed) {
 	if (p_reversed) {
+		if (script_instance) {
+			script_instance->notification(p_what, true);
+		}
+		if (_extension) {
+			_extension_notification(_extension, _extension_instance, p_what, true);
+		}
 		_notification_backward_chain(p_what);
 	} else {
 		_notification_forward_chain(p_what);
+		if (_extension) {
+			_extension_notification(_extension, _extension_instance, p_what, false);
+		}
+		if (script_instance) {
+			script_instance->notification(p_what, false);
+		}
 	}
 }
 
@@ -396,11 +491,22 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 	_raise_lock_count(lock_count);
 
 	Variant ret;
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
-	if (method) {
-		ret = method->call(this, p_args, p_argcount, r_error);
-	} else {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+	bool answered = false;
+	if (script_instance) {
+		ret = script_instance->callp(p_method, p_args, p_argcount, r_error);
+		// A missing method (or a null instance) lets the class answer; any
+		// other outcome, failures included, is the script's.
+		answered = r_error.error != Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND && r_error.error != Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL;
+	}
+	if (!answered) {
+		ret = Variant();
+		r_error.error = Callable::CallError::CALL_OK;
+		MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+		if (method) {
+			ret = method->call(this, p_args, p_argcount, r_error);
+		} else {
+			r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+		}
 	}
 
 	_lower_lock_count_if_alive(id);
@@ -420,15 +526,25 @@ Variant Object::callp_const(const StringName &p_method, const Variant **p_args, 
 	_raise_lock_count(self->lock_count);
 
 	Variant ret;
-	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
-	if (method) {
-		if (!method->is_const()) {
-			r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+	bool answered = false;
+	if (script_instance) {
+		ret = script_instance->call_const(p_method, p_args, p_argcount, r_error);
+		// Missing, null or non-const script methods let the class answer.
+		answered = r_error.error == Callable::CallError::CALL_OK || r_error.error == Callable::CallError::CALL_ERROR_INVALID_ARGUMENT || r_error.error == Callable::CallError::CALL_ERROR_TOO_MANY_ARGUMENTS || r_error.error == Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+	}
+	if (!answered) {
+		ret = Variant();
+		r_error.error = Callable::CallError::CALL_OK;
+		MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
+		if (method) {
+			if (!method->is_const()) {
+				r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
+			} else {
+				ret = method->call(self, p_args, p_argcount, r_error);
+			}
 		} else {
-			ret = method->call(self, p_args, p_argcount, r_error);
+			r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
 		}
-	} else {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
 	}
 
 	_lower_lock_count_if_alive(id);
@@ -480,7 +596,16 @@ bool Object::has_method(const StringName &p_method) const {
 	if (_is_free_method(p_method)) {
 		return true;
 	}
-	return ClassDB::has_method(get_class_name(), p_method);
+	if (script_instance && script_instance->has_method(p_method)) {
+		return true;
+	}
+	if (ClassDB::has_method(get_class_name(), p_method)) {
+		return true;
+	}
+	if (class_tags & CLASS_TAG_SCRIPT) {
+		return static_cast<const Script *>(this)->has_static_method(p_method);
+	}
+	return false;
 }
 
 int Object::get_method_argument_count(const StringName &p_method, bool *r_is_valid) const {
@@ -491,7 +616,27 @@ int Object::get_method_argument_count(const StringName &p_method, bool *r_is_val
 		return 0;
 	}
 	bool valid = false;
-	const int count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+	int count = 0;
+	if (script_instance) {
+		count = script_instance->get_method_argument_count(p_method, &valid);
+	}
+	if (!valid) {
+		count = ClassDB::get_method_argument_count(get_class_name(), p_method, &valid);
+	}
+	if (!valid && (class_tags & CLASS_TAG_SCRIPT)) {
+		// A script answers for its own methods, then for those of the scripts it
+		// extends. No reference is taken on this object itself: one that no Ref
+		// holds yet would be adopted and freed with the reference.
+		const Script *self_script = static_cast<const Script *>(this);
+		count = self_script->get_script_method_argument_count(p_method, &valid);
+		Ref<Script> base = valid ? Ref<Script>() : self_script->get_base_script();
+		while (!valid && base.is_valid()) {
+			count = base->get_script_method_argument_count(p_method, &valid);
+			if (!valid) {
+				base = base->get_base_script();
+			}
+		}
+	}
 	if (r_is_valid) {
 		*r_is_valid = valid;
 	}
@@ -500,6 +645,9 @@ int Object::get_method_argument_count(const StringName &p_method, bool *r_is_val
 
 void Object::get_method_list(List<MethodInfo> *p_list) const {
 	ClassDB::get_method_list(get_class_name(), p_list);
+	if (script_instance) {
+		script_instance->get_method_list(p_list);
+	}
 }
 
 void Object::remove_from_object_db() {
@@ -514,6 +662,21 @@ String Object::_to_string() {
 }
 
 String Object::to_string() {
+	if (script_instance) {
+		bool valid = false;
+		const String text = script_instance->to_string(&valid);
+		if (valid) {
+			return text;
+		}
+	}
+	if (_extension && _extension->to_string) {
+		ZVExtensionBool valid = false;
+		String text;
+		_extension->to_string(_extension_instance, &valid, &text);
+		if (valid) {
+			return text;
+		}
+	}
 	return _to_string();
 }
 
@@ -665,6 +828,15 @@ bool Object::_class_has_signal(const StringName &p_name) const {
 	return get_zvtype().get_signal_map().has(p_name);
 }
 
+// Whether the attached script declares the signal; false without a script.
+static bool _script_has_signal(const ScriptInstance *p_instance, const StringName &p_name) {
+	if (p_instance == nullptr) {
+		return false;
+	}
+	const Ref<Script> script = p_instance->get_script();
+	return script.is_valid() && script->has_script_signal(p_name);
+}
+
 void Object::_add_incoming(Object *p_target, ConnectionSlot &p_slot) {
 	if (p_target->incoming_connections == nullptr) {
 		p_target->incoming_connections = memnew(List<Connection>);
@@ -698,9 +870,12 @@ Error Object::connect(const StringName &p_signal, const Callable &p_callable, ui
 
 	SignalEntry *s = signal_map.getptr(p_signal);
 	if (s == nullptr) {
-		// Script signals are accepted once scripts exist; an object without a
-		// script instance knows only its class's signals.
-		const bool signal_is_valid = _class_has_signal(p_signal);
+		// While the script does not compile, any name is accepted: its signals are unknown.
+		bool signal_is_valid = _class_has_signal(p_signal);
+		if (!signal_is_valid && script_instance) {
+			const Ref<Script> script = script_instance->get_script();
+			signal_is_valid = script.is_valid() && (script->has_script_signal(p_signal) || !script->is_valid());
+		}
 		ERR_FAIL_COND_V_MSG(!signal_is_valid, ERR_INVALID_PARAMETER, String("In Object of type '") + String(get_class_name()) + "': Attempt to connect nonexistent signal '" + String(p_signal) + "' to callable '" + String(p_callable) + "'.");
 		signal_map.insert(p_signal, SignalEntry());
 		s = signal_map.getptr(p_signal);
@@ -736,7 +911,7 @@ bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable,
 
 	SignalEntry *s = signal_map.getptr(p_signal);
 	if (s == nullptr) {
-		const bool signal_is_valid = _class_has_signal(p_signal);
+		const bool signal_is_valid = _class_has_signal(p_signal) || _script_has_signal(script_instance, p_signal);
 		ERR_FAIL_COND_V_MSG(signal_is_valid, false, String("Attempt to disconnect a nonexistent connection from '") + to_string() + "'. Signal: '" + String(p_signal) + "', callable: '" + String(p_callable) + "'.");
 	}
 	ERR_FAIL_NULL_V_MSG(s, false, String("Disconnecting nonexistent signal '") + String(p_signal) + "' in '" + to_string() + "'.");
@@ -775,7 +950,7 @@ bool Object::is_connected(const StringName &p_signal, const Callable &p_callable
 	SignalLock lock(signal_lock);
 	const SignalEntry *s = signal_map.getptr(p_signal);
 	if (s == nullptr) {
-		if (_class_has_signal(p_signal)) {
+		if (_class_has_signal(p_signal) || _script_has_signal(script_instance, p_signal)) {
 			return false;
 		}
 		ERR_FAIL_V_MSG(false, String("Nonexistent signal: '") + String(p_signal) + "'.");
@@ -787,7 +962,7 @@ bool Object::has_connections(const StringName &p_signal) const {
 	SignalLock lock(signal_lock);
 	const SignalEntry *s = signal_map.getptr(p_signal);
 	if (s == nullptr) {
-		if (_class_has_signal(p_signal)) {
+		if (_class_has_signal(p_signal) || _script_has_signal(script_instance, p_signal)) {
 			return false;
 		}
 		ERR_FAIL_V_MSG(false, String("Nonexistent signal: '") + String(p_signal) + "'.");
@@ -796,10 +971,17 @@ bool Object::has_connections(const StringName &p_signal) const {
 }
 
 // Whether a failed immediate call from a signal is worth a report.
-static bool _should_report_signal_call_error(const Callable &p_callable, const Callable::CallError &p_error) {
+static bool _should_report_signal_call_error(const Callable &p_callable, uint32_t p_flags, const Callable::CallError &p_error) {
 	const Object *target = p_callable.get_object();
 	if (target == nullptr) {
 		return true;
+	}
+	if ((p_flags & Object::CONNECT_PERSIST) && _engine_is_editor_hint()) {
+		// Saved connections to scripts that don't run in the editor fail there by design.
+		const Ref<Script> script = target->get_script();
+		if (script.is_valid() && !script->is_tool()) {
+			return false;
+		}
 	}
 	// Calls into classes that are not registered (script-only handlers of a
 	// missing method) stay silent.
@@ -825,8 +1007,14 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		SignalLock lock(signal_lock);
 		const SignalEntry *s = signal_map.getptr(p_name);
 		if (s == nullptr) {
-			// A class signal without connections, or a name nobody declares:
-			// without a script instance there is nobody else to ask.
+			// A class signal without connections is not an error; a name the
+			// script does not declare either is.
+			if (!_class_has_signal(p_name) && script_instance) {
+				const Ref<Script> script = script_instance->get_script();
+				if (script.is_null() || !script->has_script_signal(p_name)) {
+					_err_print_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!signal_is_valid && script_instance && !script_instance->get_script()->has_script_signal(p_name)\" is true. Returning: ERR_UNAVAILABLE", String("Can't emit non-existing signal \"") + String(p_name) + "\".");
+				}
+			}
 			return ERR_UNAVAILABLE;
 		}
 		count = int(s->slot_map.size());
@@ -848,7 +1036,7 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 	// One-shot connections go before any handler runs, so a handler that
 	// emits again no longer reaches them.
 	for (int i = 0; i < count; i++) {
-		if (flags[i] & CONNECT_ONE_SHOT) {
+		if ((flags[i] & CONNECT_ONE_SHOT) && !((flags[i] & CONNECT_PERSIST) && _engine_is_editor_hint())) {
 			_disconnect(p_name, callables[i]);
 		}
 	}
@@ -912,7 +1100,7 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 			if (self) {
 				self->emitting = false;
 			}
-			if (ce.error != Callable::CallError::CALL_OK && _should_report_signal_call_error(callable, ce)) {
+			if (ce.error != Callable::CallError::CALL_OK && _should_report_signal_call_error(callable, flags[i], ce)) {
 				ERR_PRINT(String("Error calling from signal '") + String(p_name) + "' to callable: " + Variant::get_callable_error_text(callable, args, argc, ce) + ".");
 				result = ERR_METHOD_NOT_FOUND;
 			}
@@ -957,6 +1145,9 @@ void Object::notify_property_list_changed() {
 }
 
 bool Object::has_signal(const StringName &p_name) const {
+	if (_script_has_signal(script_instance, p_name)) {
+		return true;
+	}
 	if (_class_has_signal(p_name)) {
 		return true;
 	}
@@ -1035,6 +1226,12 @@ void Object::_remove_user_signal(const StringName &p_name) {
 
 void Object::get_signal_list(List<MethodInfo> *p_signals) const {
 	SignalLock lock(signal_lock);
+	if (script_instance) {
+		const Ref<Script> script = script_instance->get_script();
+		if (script.is_valid()) {
+			script->get_script_signal_list(p_signals);
+		}
+	}
 	if (ClassDB::class_exists(get_class_name())) {
 		ClassDB::get_signal_list(get_class_name(), p_signals);
 	}
@@ -1273,12 +1470,26 @@ uint32_t ObjectDB::get_slot_max() {
 	return slot_max;
 }
 
+// The text of a path bind's answer for a leaked object.
+static String _leaked_path(MethodBind *p_bind, Object *p_object) {
+	Callable::CallError ce;
+	return String(p_bind->call(p_object, nullptr, 0, ce));
+}
+
 void ObjectDB::cleanup() {
+	// Looked up before the table is locked: the class database has its own lock.
+	MethodBind *node_get_path = nullptr;
+	MethodBind *resource_get_path = nullptr;
+	if (is_print_verbose_enabled()) {
+		const StringName get_path("get_path");
+		node_get_path = ClassDB::get_method(StringName("Node"), get_path);
+		resource_get_path = ClassDB::get_method(StringName("Resource"), get_path);
+	}
+
 	spin_lock.lock();
 	if (slot_count > 0) {
 		WARN_PRINT(_leak_count_message(slot_count));
 		if (is_print_verbose_enabled()) {
-			// The path binds of Node and Resource are looked up here once method binds exist.
 			for (uint32_t i = 0, seen = 0; i < slot_max && seen < slot_count; i++) {
 				if (object_slots[i].get_validator() == 0) {
 					continue;
@@ -1286,6 +1497,12 @@ void ObjectDB::cleanup() {
 				seen++;
 				Object *obj = object_slots[i].object;
 				String extra_info;
+				if (node_get_path && obj->is_class("Node")) {
+					extra_info += " - Node path: " + _leaked_path(node_get_path, obj);
+				}
+				if (resource_get_path && obj->is_class("Resource")) {
+					extra_info += " - Resource path: " + _leaked_path(resource_get_path, obj);
+				}
 				if (obj->is_class("RefCounted")) {
 					extra_info += " - Reference count: " + String::num_int64(static_cast<RefCounted *>(obj)->get_reference_count());
 				}
@@ -1343,7 +1560,20 @@ static const String &_metadata_prefix() {
 void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
 	edited = true;
 
-	// Script instances and extension classes don't exist yet; the class database answers first.
+	if (script_instance && script_instance->set(p_name, p_value)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+
+	if (_extension && _extension->set && _extension->set(_extension_instance, &p_name, &p_value)) {
+		if (r_valid) {
+			*r_valid = true;
+		}
+		return;
+	}
+
 	if (ClassDB::set_property(this, p_name, p_value, r_valid)) {
 		return;
 	}
@@ -1375,6 +1605,17 @@ void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
 		return;
 	}
 
+	if (script_instance) {
+		bool valid = false;
+		script_instance->property_set_fallback(p_name, p_value, &valid);
+		if (valid) {
+			if (r_valid) {
+				*r_valid = true;
+			}
+			return;
+		}
+	}
+
 	const bool handled = _set_chain(p_name, p_value);
 	if (r_valid) {
 		*r_valid = handled;
@@ -1384,15 +1625,25 @@ void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
 Variant Object::get(const StringName &p_name, bool *r_valid) const {
 	Variant ret;
 	bool valid = true;
-	if (ClassDB::get_property(const_cast<Object *>(this), p_name, ret)) {
+	if (script_instance && script_instance->get(p_name, ret)) {
+		// Answered by the script.
+	} else if (_extension && _extension->get && _extension->get(_extension_instance, &p_name, &ret)) {
+		// Answered by the extension class.
+	} else if (ClassDB::get_property(const_cast<Object *>(this), p_name, ret)) {
 		// Answered by a declared property, constant, method or signal.
 	} else if (p_name == _script_name()) {
 		ret = get_script();
 	} else if (Variant *const *meta_value = metadata_properties.getptr(p_name)) {
 		ret = **meta_value;
-	} else if (!_get_chain(p_name, ret)) {
-		ret = Variant();
-		valid = false;
+	} else {
+		bool fallback_valid = false;
+		if (script_instance) {
+			ret = script_instance->property_get_fallback(p_name, &fallback_valid);
+		}
+		if (!fallback_valid && !_get_chain(p_name, ret)) {
+			ret = Variant();
+			valid = false;
+		}
 	}
 	if (r_valid) {
 		*r_valid = valid;
@@ -1494,6 +1745,9 @@ Variant::Type Object::get_declared_property_type(const StringName &p_name, bool 
 		}
 		return type;
 	}
+	if (script_instance) {
+		return script_instance->get_property_type(p_name, r_valid);
+	}
 	if (r_valid) {
 		*r_valid = false;
 	}
@@ -1534,7 +1788,50 @@ Variant::Type Object::get_declared_property_type_indexed(const Vector<StringName
 	return probe.get_type();
 }
 
+// An extension's property record as the engine's description.
+static PropertyInfo _property_from_extension(const ExtensionPropertyInfo &p_info) {
+	PropertyInfo pi;
+	pi.type = Variant::Type(p_info.type);
+	if (p_info.name) {
+		pi.name = *static_cast<const StringName *>(p_info.name);
+	}
+	if (p_info.class_name) {
+		pi.class_name = *static_cast<const StringName *>(p_info.class_name);
+	}
+	pi.hint = PropertyHint(p_info.hint);
+	if (p_info.hint_string) {
+		pi.hint_string = *static_cast<const String *>(p_info.hint_string);
+	}
+	pi.usage = p_info.usage;
+	return pi;
+}
+
 void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
+	if (script_instance && p_reversed) {
+		script_instance->get_property_list(p_list);
+	}
+
+	if (_extension) {
+		const ObjectZVExtension *current = _extension;
+		while (current) {
+			p_list->push_back(PropertyInfo(Variant::NIL, current->class_name, PROPERTY_HINT_NONE, current->class_name, PROPERTY_USAGE_CATEGORY));
+			ClassDB::get_property_list(current->class_name, p_list, true, this);
+			if (current->get_property_list && !_extension->is_placeholder) {
+				uint32_t count = 0;
+				const ExtensionPropertyInfo *list = current->get_property_list(_extension_instance, &count);
+				for (uint32_t i = 0; i < count; i++) {
+					p_list->push_back(_property_from_extension(list[i]));
+				}
+				if (current->free_property_list2) {
+					current->free_property_list2(_extension_instance, list, count);
+				} else if (current->free_property_list) {
+					current->free_property_list(_extension_instance, list);
+				}
+			}
+			current = current->parent;
+		}
+	}
+
 	_get_property_list_chain(p_list, p_reversed);
 
 	uint32_t script_usage = PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_INTERNAL | PROPERTY_USAGE_NEVER_DUPLICATE;
@@ -1542,6 +1839,10 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 		script_usage |= PROPERTY_USAGE_EDITOR;
 	}
 	p_list->push_back(PropertyInfo(Variant::OBJECT, "script", PROPERTY_HINT_RESOURCE_TYPE, "Script", script_usage));
+
+	if (script_instance && !p_reversed) {
+		script_instance->get_property_list(p_list);
+	}
 
 	for (const KeyValue<StringName, Variant> &E : metadata) {
 		PropertyInfo pi(E.value.get_type(), _metadata_prefix() + String(E.key));
@@ -1561,14 +1862,50 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 
 void Object::validate_property(PropertyInfo &p_property) const {
 	_validate_property_chain(p_property);
+
+	if (_extension && _extension->validate_property) {
+		// The record points into the description itself, except for the name, which crosses as a StringName.
+		const StringName name = p_property.name;
+		ExtensionPropertyInfo info;
+		info.type = uint32_t(p_property.type);
+		info.name = &name;
+		info.class_name = &p_property.class_name;
+		info.hint = uint32_t(p_property.hint);
+		info.hint_string = &p_property.hint_string;
+		info.usage = p_property.usage;
+		if (_extension->validate_property(_extension_instance, &info)) {
+			p_property.type = Variant::Type(info.type);
+			p_property.name = *static_cast<const StringName *>(info.name);
+			p_property.class_name = *static_cast<const StringName *>(info.class_name);
+			p_property.hint = PropertyHint(info.hint);
+			p_property.hint_string = *static_cast<const String *>(info.hint_string);
+			p_property.usage = info.usage;
+		}
+	}
+
+	if (script_instance) {
+		script_instance->validate_property(p_property);
+	}
 }
 
 bool Object::property_can_revert(const StringName &p_name) const {
+	if (script_instance && script_instance->property_can_revert(p_name)) {
+		return true;
+	}
+	if (_extension && _extension->property_can_revert && _extension->property_can_revert(_extension_instance, &p_name)) {
+		return true;
+	}
 	return _property_can_revert_chain(p_name);
 }
 
 Variant Object::property_get_revert(const StringName &p_name) const {
 	Variant ret;
+	if (script_instance && script_instance->property_get_revert(p_name, ret)) {
+		return ret;
+	}
+	if (_extension && _extension->property_get_revert && _extension->property_get_revert(_extension_instance, &p_name, &ret)) {
+		return ret;
+	}
 	if (_property_get_revert_chain(p_name, ret)) {
 		return ret;
 	}
@@ -1641,18 +1978,331 @@ void Object::set_script(const Variant &p_script) {
 	if (get_script() == p_script) {
 		return;
 	}
-	// Only an object value holding an object counts as a script argument.
+	// Only an object value holding an object counts as a script argument;
+	// every other value removes the script.
 	Object *object = p_script.get_type() == Variant::OBJECT ? p_script.get_validated_object() : nullptr;
-	if (object) {
-		ERR_FAIL_COND_MSG(!object->has_class_tags(CLASS_TAG_SCRIPT), "Cannot set object script. Parameter should be null or a reference to a valid script.");
+	Ref<Script> s;
+	if (object && object->has_class_tags(CLASS_TAG_SCRIPT)) {
+		s = p_script;
 	}
-	// Script instances are not attached yet: the object keeps running without one.
+	if (object) {
+		if (s.is_null()) {
+			_err_print_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"s.is_null()\" is true.", "Cannot set object script. Parameter should be null or a reference to a valid script.");
+			return;
+		}
+		if (s->is_abstract()) {
+			_err_print_error_msg(FUNCTION_STR, __FILE__, __LINE__, "Condition \"s->is_abstract()\" is true.", vformat("Cannot set object script. Script '%s' should not be abstract.", s->get_path()));
+			return;
+		}
+	}
+
+	_free_script_instance();
+
+	if (s.is_valid()) {
+		// Locked like a call while the script runs its creation code, so the
+		// object can't be freed under it.
+		const ObjectID id = instance_id;
+		_raise_lock_count(lock_count);
+		if (s->can_instantiate()) {
+			script_instance = s->instance_create(this);
+		} else if (_engine_is_editor_hint()) {
+			// The editor keeps the script's property values without running it.
+			script_instance = s->placeholder_instance_create(this);
+		}
+		unlock_if_alive(id);
+	}
+
 	emit_signal(StringName("property_list_changed"));
 	emit_signal(StringName("script_changed"));
 }
 
 Variant Object::get_script() const {
-	return Variant();
+	if (script_instance == nullptr) {
+		return Variant();
+	}
+	const Ref<Script> script = script_instance->get_script();
+	if (script.is_null()) {
+		return Variant();
+	}
+	return Variant(static_cast<const Object *>(script.ptr()));
+}
+
+void Object::set_script_instance(ScriptInstance *p_instance) {
+	if (script_instance == p_instance) {
+		return;
+	}
+	_free_script_instance();
+	script_instance = p_instance;
+}
+
+bool Object::is_extension_placeholder() const {
+	return _extension && _extension->is_placeholder;
+}
+
+void Object::unlock_if_alive(ObjectID p_id) {
+	_lower_lock_count_if_alive(p_id);
+}
+
+void Object::refresh_zvtype_cache() {
+	zvtype_cache = _extension ? _extension->zvtype : _get_class_zvtype();
+}
+
+void Object::clear_internal_extension() {
+	ERR_FAIL_NULL(_extension);
+
+	if (_extension->free_instance) {
+		_extension->free_instance(_extension->class_userdata, _extension_instance);
+	}
+	_extension = nullptr;
+	_extension_instance = nullptr;
+	zvtype_cache = _get_class_zvtype();
+
+	{
+		// The library's own wrapper is the first binding; it goes with the library.
+		MutexLock<BinaryMutex> lock(instance_binding_lock);
+		if (_instance_bindings) {
+			if (_instance_bindings[0].free_callback) {
+				_instance_bindings[0].free_callback(_instance_bindings[0].token, this, _instance_bindings[0].binding);
+			}
+			_instance_bindings[0] = InstanceBinding();
+		}
+	}
+
+	for (VirtualMethodTracker *tracker = virtual_method_trackers; tracker; tracker = tracker->next) {
+		*tracker->method = nullptr;
+	}
+	_free_virtual_method_trackers();
+}
+
+void Object::reset_internal_extension(ObjectZVExtension *p_extension) {
+	ERR_FAIL_COND(_extension != nullptr);
+	if (p_extension == nullptr) {
+		return;
+	}
+	if (p_extension->recreate_instance) {
+		_extension_instance = p_extension->recreate_instance(p_extension->class_userdata, this);
+		if (_extension_instance) {
+			_extension = p_extension;
+			zvtype_cache = p_extension->zvtype;
+			return;
+		}
+	} else {
+		_extension_instance = nullptr;
+	}
+	ERR_FAIL_NULL_MSG(_extension_instance, "Unable to recreate ZVExtension instance - does this extension support hot reloading?");
+}
+
+void Object::lookup_extension_virtual(uint32_t p_compat_hash, void **p_cell, const StringName &p_name, bool p_legacy) {
+	ERR_FAIL_NULL(_extension);
+	ERR_FAIL_NULL(p_cell);
+	const ObjectZVExtension *ext = _extension;
+	void *found = nullptr;
+	if (ext->get_virtual_call_data_func && ext->call_virtual_with_data_func) {
+		found = ext->get_virtual_call_data_func(ext->class_userdata, &p_name, p_compat_hash);
+	} else if (ext->get_virtual_func) {
+		found = reinterpret_cast<void *>(ext->get_virtual_func(ext->class_userdata, &p_name, p_compat_hash));
+	} else {
+		// A virtual whose signature changed over time must be found by hash:
+		// the name alone could pick an implementation of the old signature.
+		const bool needs_hash = !p_legacy && !ClassDB::get_virtual_method_compatibility_hashes(get_class_name(), p_name).is_empty();
+		if (!needs_hash) {
+			if (ext->get_virtual_call_data && ext->call_virtual_with_data_func) {
+				found = ext->get_virtual_call_data(ext->class_userdata, &p_name);
+			} else if (ext->get_virtual) {
+				found = reinterpret_cast<void *>(ext->get_virtual(ext->class_userdata, &p_name));
+			}
+		}
+	}
+
+	if (ext->reloadable) {
+		VirtualMethodTracker *tracker = memnew(VirtualMethodTracker);
+		tracker->method = p_cell;
+		tracker->next = virtual_method_trackers;
+		virtual_method_trackers = tracker;
+	}
+
+	*p_cell = found ? found : reinterpret_cast<void *>(~uintptr_t(0));
+}
+
+StringName Object::get_class_name_for_extension_library(const ZVExtension *p_library) const {
+	if (_extension && _extension->library == p_library) {
+		return _extension->is_placeholder ? get_class_name() : _extension->class_name;
+	}
+	// Up the type records, which also chain classes the database doesn't know.
+	for (const ZVType *type = &get_zvtype(); type; type = type->get_super_type()) {
+		if (ClassDB::class_exists(type->get_name()) && ClassDB::is_class_exposed(type->get_name())) {
+			return type->get_name();
+		}
+	}
+	return StringName("Object");
+}
+
+// ---------------------------------------------------------------------------
+// Reference holders
+
+void Object::_holders_referenced() {
+	if (script_instance) {
+		script_instance->refcount_incremented();
+	}
+	if (_extension && _extension->reference) {
+		_extension->reference(_extension_instance);
+	}
+	if (_instance_bindings) {
+		MutexLock<BinaryMutex> lock(instance_binding_lock);
+		for (uint32_t i = 0; i < instance_binding_count; i++) {
+			if (_instance_bindings[i].reference_callback) {
+				(void)_instance_bindings[i].reference_callback(_instance_bindings[i].token, _instance_bindings[i].binding, true);
+			}
+		}
+	}
+}
+
+bool Object::_holders_unreferenced(bool p_at_zero) {
+	// Every holder is told, even once one has already refused.
+	bool may_die = p_at_zero;
+	if (script_instance && !script_instance->refcount_decremented()) {
+		may_die = false;
+	}
+	if (_extension && _extension->unreference) {
+		_extension->unreference(_extension_instance);
+	}
+	if (_instance_bindings) {
+		MutexLock<BinaryMutex> lock(instance_binding_lock);
+		for (uint32_t i = 0; i < instance_binding_count; i++) {
+			if (_instance_bindings[i].reference_callback && !_instance_bindings[i].reference_callback(_instance_bindings[i].token, _instance_bindings[i].binding, false)) {
+				may_die = false;
+			}
+		}
+	}
+	return may_die;
+}
+
+// ---------------------------------------------------------------------------
+// Instance bindings
+
+// Room for one more entry: the capacity doubles whenever the count reaches a power of two.
+static void *_grow_bindings(void *p_bindings, uint32_t p_count, size_t p_entry_size) {
+	if (p_bindings == nullptr) {
+		return Memory::alloc_static(p_entry_size);
+	}
+	if (p_count > 0 && (p_count & (p_count - 1)) == 0) {
+		return Memory::realloc_static(p_bindings, p_entry_size * p_count * 2);
+	}
+	return p_bindings;
+}
+
+void Object::set_instance_binding(void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks) {
+	if (_instance_bindings == nullptr) {
+		_instance_bindings = ::new (Memory::alloc_static(sizeof(InstanceBinding))) InstanceBinding;
+		instance_binding_count = 1;
+	} else {
+		ERR_FAIL_COND(_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr);
+	}
+	_instance_bindings[0].binding = p_binding;
+	_instance_bindings[0].token = p_token;
+	_instance_bindings[0].free_callback = p_callbacks ? p_callbacks->free_callback : nullptr;
+	_instance_bindings[0].reference_callback = p_callbacks ? p_callbacks->reference_callback : nullptr;
+}
+
+void *Object::get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks) {
+	MutexLock<BinaryMutex> lock(instance_binding_lock);
+	for (uint32_t i = 0; i < instance_binding_count; i++) {
+		if (_instance_bindings[i].token == p_token) {
+			if (_instance_bindings[i].binding != nullptr || p_callbacks == nullptr) {
+				return _instance_bindings[i].binding;
+			}
+			break; // An emptied entry stays; a new one is made below.
+		}
+	}
+	if (p_callbacks == nullptr) {
+		return nullptr;
+	}
+
+	_instance_bindings = static_cast<InstanceBinding *>(_grow_bindings(_instance_bindings, instance_binding_count, sizeof(InstanceBinding)));
+	InstanceBinding *entry = ::new (&_instance_bindings[instance_binding_count]) InstanceBinding;
+	entry->token = p_token;
+	entry->free_callback = p_callbacks->free_callback;
+	entry->reference_callback = p_callbacks->reference_callback;
+	// Made under the lock: the callback must not ask this object for bindings.
+	entry->binding = p_callbacks->create_callback ? p_callbacks->create_callback(p_token, this) : nullptr;
+
+	if (_extension == nullptr && _engine_is_extension_reloading_enabled()) {
+		ZVExtensionManager *manager = ZVExtensionManager::get_singleton();
+		if (manager) {
+			manager->track_binding_instance(p_token, this);
+		}
+	}
+
+	instance_binding_count++;
+	return entry->binding;
+}
+
+bool Object::has_instance_binding(void *p_token) {
+	MutexLock<BinaryMutex> lock(instance_binding_lock);
+	for (uint32_t i = 0; i < instance_binding_count; i++) {
+		if (_instance_bindings[i].token == p_token) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void Object::free_instance_binding(void *p_token) {
+	MutexLock<BinaryMutex> lock(instance_binding_lock);
+	for (uint32_t i = 0; i < instance_binding_count; i++) {
+		if (_instance_bindings[i].token != p_token) {
+			continue;
+		}
+		if (_instance_bindings[i].free_callback) {
+			_instance_bindings[i].free_callback(_instance_bindings[i].token, this, _instance_bindings[i].binding);
+		}
+		for (uint32_t j = i + 1; j < instance_binding_count; j++) {
+			_instance_bindings[j - 1] = _instance_bindings[j];
+		}
+		_instance_bindings[instance_binding_count - 1] = InstanceBinding();
+		instance_binding_count--;
+		return;
+	}
+}
+
+// ---------------------------------------------------------------------------
+// Built-in resource paths
+
+void Object::clear_built_in_resource_paths() {
+	List<PropertyInfo> properties;
+	get_property_list(&properties);
+	for (const PropertyInfo &property : properties) {
+		clear_built_in_resource_paths_in_value(get(StringName(property.name)));
+	}
+}
+
+void Object::clear_built_in_resource_paths_in_value(const Variant &p_value) {
+	switch (p_value.get_type()) {
+		case Variant::DICTIONARY: {
+			const Dictionary d = p_value;
+			for (const KeyValue<Variant, Variant> &E : d) {
+				clear_built_in_resource_paths_in_value(E.key);
+				clear_built_in_resource_paths_in_value(E.value);
+			}
+		} break;
+		case Variant::ARRAY: {
+			const Array a = p_value;
+			for (int i = 0; i < a.size(); i++) {
+				clear_built_in_resource_paths_in_value(a[i]);
+			}
+		} break;
+		case Variant::OBJECT: {
+			const Ref<Resource> resource = p_value;
+			// Built-in resources live inside another file: their paths are
+			// empty, name a sub-resource ("::") or were never saved ("local://").
+			if (resource.is_valid() && resource->is_built_in()) {
+				resource->set_path(String());
+				resource->clear_built_in_resource_paths();
+			}
+		} break;
+		default:
+			break;
+	}
 }
 
 String Object::tr(const StringName &p_message, const StringName &) const {

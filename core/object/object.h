@@ -25,6 +25,23 @@
 class ClassDB;
 class Object;
 class Variant;
+class ScriptInstance;
+class ZVExtension;
+struct ObjectZVExtension;
+
+// What a language or an extension library supplies when it asks an object
+// for its wrapper (instance binding). The token names the asker.
+typedef void *(*InstanceBindingCreateCallback)(void *p_token, void *p_object);
+typedef void (*InstanceBindingFreeCallback)(void *p_token, void *p_object, void *p_binding);
+// Told of every reference change of a reference-counted object; false at a
+// count of 0 keeps the object alive.
+typedef bool (*InstanceBindingReferenceCallback)(void *p_token, void *p_binding, bool p_reference);
+
+struct InstanceBindingCallbacks {
+	InstanceBindingCreateCallback create_callback = nullptr;
+	InstanceBindingFreeCallback free_callback = nullptr;
+	InstanceBindingReferenceCallback reference_callback = nullptr;
+};
 struct MethodInfo;
 struct PropertyInfo;
 class Array;
@@ -314,6 +331,37 @@ private:
 	HashMap<StringName, Variant> metadata;
 	// "metadata/<key>" to the value of <key> in metadata, one entry per key.
 	HashMap<StringName, Variant *> metadata_properties;
+	// The extension class this object is an instance of and the extension's
+	// own instance data; both null for engine classes. Set by ClassDB.
+	ObjectZVExtension *_extension = nullptr;
+	void *_extension_instance = nullptr;
+
+	// Owned; null without a script. The object's script is this instance's script.
+	ScriptInstance *script_instance = nullptr;
+
+	// One wrapper per language or library that asked for one. 32 bytes.
+	struct InstanceBinding {
+		void *binding = nullptr;
+		void *token = nullptr;
+		InstanceBindingFreeCallback free_callback = nullptr;
+		InstanceBindingReferenceCallback reference_callback = nullptr;
+	};
+	// Guards _instance_bindings and instance_binding_count; not recursive.
+	BinaryMutex instance_binding_lock;
+	// Capacity is the smallest power of two not below the count; never shrinks.
+	InstanceBinding *_instance_bindings = nullptr;
+	uint32_t instance_binding_count = 0;
+
+	// A resolved extension virtual's cache cell, to reset when the library reloads.
+	struct VirtualMethodTracker {
+		void **method = nullptr;
+		VirtualMethodTracker *next = nullptr;
+	};
+	VirtualMethodTracker *virtual_method_trackers = nullptr;
+
+	void _free_virtual_method_trackers();
+	void _free_script_instance();
+	void _release_extension_instance();
 
 	void _construct_object(bool p_reference);
 
@@ -362,6 +410,12 @@ protected:
 	virtual ZVType *_get_class_zvtype() const { return get_zvtype_static(); }
 	virtual bool _uses_signal_lock() const { return true; }
 
+	// Reference counting tells the other holders of a reference-counted object
+	// (script instance, extension, instance bindings) when its count moves
+	// between 1 and 2 or reaches 0. The second answers whether the object may die.
+	void _holders_referenced();
+	bool _holders_unreferenced(bool p_at_zero);
+
 	// Sets tag bits; called by the constructor of a tagged class.
 	void _add_class_tags(uint32_t p_tags) { class_tags |= p_tags; }
 	void _set_emitting(bool p_emitting) { emitting = p_emitting; }
@@ -405,13 +459,14 @@ public:
 	void _postinitialize() { postinitialize(); }
 	bool _predelete() { return predelete(); }
 
-	// Sends a notification along the class chain: from Object down, or from
-	// the most derived class up when p_reversed.
+	// Sends a notification along the class chain from Object down, then to
+	// the extension and the script; when p_reversed, script and extension
+	// first, then the chain from the most derived class up.
 	void notification(int p_what, bool p_reversed = false);
 
-	// Calls a method by name: "free", then the class's bound methods (own
-	// class first, then its ancestors). A method that is not found gives
-	// CALL_ERROR_METHOD_NOT_FOUND and NIL.
+	// Calls a method by name: "free", then the script instance, then the
+	// class's bound methods (own class first, then its ancestors). A method
+	// that is not found gives CALL_ERROR_METHOD_NOT_FOUND and NIL.
 	virtual Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
 	// As callp, allowing only const methods (CALL_ERROR_METHOD_NOT_CONST otherwise).
 	virtual Variant callp_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) const;
@@ -432,9 +487,41 @@ public:
 	// Appends the descriptions of the class's methods, inherited ones included.
 	void get_method_list(List<MethodInfo> *p_list) const;
 
-	// Whether this object stands in for an extension class whose library is
-	// not loaded. Extension instances do not exist yet: never.
-	bool is_extension_placeholder() const { return false; }
+	// Whether this object stands in for an extension class whose library is not loaded.
+	bool is_extension_placeholder() const;
+
+	// Script and extension instances.
+	// Replaces the script instance, destroying the previous one; no signal.
+	void set_script_instance(ScriptInstance *p_instance);
+	_FORCE_INLINE_ ScriptInstance *get_script_instance() const { return script_instance; }
+	_FORCE_INLINE_ ObjectZVExtension *_get_extension() const { return _extension; }
+	_FORCE_INLINE_ void *_get_extension_instance() const { return _extension_instance; }
+	// Drops the extension instance before its library is reloaded.
+	void clear_internal_extension();
+	// Recreates the extension instance from the reloaded class record.
+	void reset_internal_extension(ObjectZVExtension *p_extension);
+	// Resolves an extension's override of a virtual into p_cell (all bits set when absent).
+	void lookup_extension_virtual(uint32_t p_compat_hash, void **p_cell, const StringName &p_name, bool p_legacy);
+	// The class name this object shows to p_library: its own extension class,
+	// or the nearest exposed engine class.
+	StringName get_class_name_for_extension_library(const ZVExtension *p_library) const;
+	// Points the type-record cache at the extension class's record, or the native one.
+	void refresh_zvtype_cache();
+	// Lowers the lock count of the object with this id, when it still exists.
+	static void unlock_if_alive(ObjectID p_id);
+
+	// Instance bindings.
+	// Sets the first binding; refused when the first entry already holds one.
+	void set_instance_binding(void *p_token, void *p_binding, const InstanceBindingCallbacks *p_callbacks);
+	// The binding of p_token; created through p_callbacks when missing (null callbacks: no creation).
+	void *get_instance_binding(void *p_token, const InstanceBindingCallbacks *p_callbacks);
+	bool has_instance_binding(void *p_token);
+	void free_instance_binding(void *p_token);
+	uint32_t get_instance_binding_count() const { return instance_binding_count; }
+
+	// Clears the paths of the built-in resources found in this object's properties.
+	void clear_built_in_resource_paths();
+	static void clear_built_in_resource_paths_in_value(const Variant &p_value);
 
 	// Vetoes the deletion in progress; meant for a NOTIFICATION_PREDELETE handler.
 	void cancel_free() { predelete_ok = false; }
@@ -450,7 +537,7 @@ public:
 
 	const ZVType &get_zvtype() const;
 	const StringName &get_class_name() const;
-	// The class name as registered; the extension's class name once extension instances exist.
+	// The class name as registered; an extension instance's is its extension class's.
 	const StringName &get_class_name_ptr() const { return get_class_name(); }
 	// Whether the interned name is the name of this object's class or of an ancestor.
 	bool is_class_ptr_in_list(const StringName &p_class) const;
@@ -507,8 +594,9 @@ public:
 	void set_inspector_section_unfolded(const String &p_section, bool p_unfolded, bool p_initializing = false);
 	bool is_inspector_section_unfolded(const String &p_section) const;
 
-	// Property access: the class database's declared properties, "script",
-	// metadata and the classes' own _set/_get, in that order.
+	// Property access: the script instance, the extension, the class
+	// database's declared properties, "script", metadata, the script's
+	// fallback and the classes' own _set/_get, in that order.
 	void set(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr);
 	Variant get(const StringName &p_name, bool *r_valid = nullptr) const;
 	// As set/get for a String or StringName key; any other key is invalid.

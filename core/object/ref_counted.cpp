@@ -38,8 +38,9 @@ bool RefCounted::reference() {
 	if (count > 1) {
 		return count + 1 != 0;
 	}
-	// The step from 1 to 2 is where the other holders (script instance,
-	// extension, instance bindings) are told; they attach to the object later.
+	// Only the step from 1 to 2 is announced to the other holders (script
+	// instance, extension, instance bindings), so busy counts stay lock-free.
+	_holders_referenced();
 	return true;
 }
 
@@ -50,9 +51,10 @@ bool RefCounted::unreference() {
 		releases_in_progress.fetch_sub(1, std::memory_order_acq_rel);
 		return false;
 	}
-	// The holders are told on the step to 1 and to 0; a holder that refuses
-	// at 0 keeps the object alive with no count.
-	const bool die = remaining == 0;
+	// The holders are told on the step to 1 and to 0, all of them even once
+	// one has refused; a holder that refuses at 0 keeps the object alive
+	// with no count.
+	const bool die = _holders_unreferenced(remaining == 0);
 	releases_in_progress.fetch_sub(1, std::memory_order_acq_rel);
 	if (die) {
 		// Don't hand the object to the deleter while another unreference is

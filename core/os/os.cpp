@@ -2,8 +2,12 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
+#include "core/io/json.h"
 #include "core/io/logger.h"
 #include "core/os/memory.h"
+#include "core/os/midi_driver.h"
 #include "core/string/print_string.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
@@ -182,6 +186,31 @@ Vector<String> OS::get_restart_on_exit_arguments() const {
 }
 
 // Fallbacks of the platform operations.
+
+Vector<String> OS::get_connected_midi_inputs() {
+	if (MIDIDriver::get_singleton()) {
+		return MIDIDriver::get_singleton()->get_connected_input_names();
+	}
+	Vector<String> list;
+	ERR_FAIL_V_MSG(list, vformat("MIDI input isn't supported on %s.", get_name()));
+}
+
+void OS::open_midi_inputs() {
+	if (MIDIDriver::get_singleton()) {
+		// Whatever failed to open is the driver's to report.
+		(void)MIDIDriver::get_singleton()->open();
+	} else {
+		ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+	}
+}
+
+void OS::close_midi_inputs() {
+	if (MIDIDriver::get_singleton()) {
+		MIDIDriver::get_singleton()->close();
+	} else {
+		ERR_PRINT(vformat("MIDI input isn't supported on %s.", get_name()));
+	}
+}
 
 void OS::alert(const String &p_alert, const String &p_title) {
 	const CharString title = p_title.utf8();
@@ -503,6 +532,19 @@ void OS::benchmark_dump() {
 	if (!_use_benchmark) {
 		return;
 	}
+	if (!_benchmark_file.is_empty()) {
+		Ref<FileAccess> file = FileAccess::open(_benchmark_file, FileAccess::WRITE);
+		if (file.is_null()) {
+			return;
+		}
+		Dictionary benchmark_marks;
+		for (int64_t i = 0; i < benchmark_marks_final.size(); i++) {
+			const BenchmarkResult &result = benchmark_marks_final[i];
+			benchmark_marks[vformat("[%s] %s", result.context, result.name)] = result.seconds;
+		}
+		file->store_string(JSON::stringify(benchmark_marks, "\t", false, true));
+		return;
+	}
 	_dump_benchmarks_to_console();
 }
 
@@ -600,6 +642,33 @@ String OS::get_user_data_dir() const {
 	const bool use_custom = settings->get_setting_with_override("application/config/use_custom_user_dir").booleanize();
 	const String custom_name = settings->get_setting_with_override("application/config/custom_user_dir_name");
 	return compose_user_data_dir(app_name, use_custom, custom_name);
+}
+
+void OS::ensure_user_data_dir() {
+	const String dir = get_user_data_dir();
+	if (DirAccess::exists(dir)) {
+		return;
+	}
+	Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+	ERR_FAIL_COND(da.is_null());
+	const Error err = da->make_dir_recursive(dir);
+	ERR_FAIL_COND_MSG(err != OK, vformat("Error attempting to create data dir: %s.", dir));
+}
+
+void OS::create_recovery_mode_lock() {
+	const Engine *engine = Engine::get_singleton();
+	if (engine != nullptr && engine->is_recovery_mode_hint()) {
+		return;
+	}
+	// An empty file whose presence marks an editor run that did not end cleanly.
+	Ref<FileAccess> lock = FileAccess::open(get_user_data_dir().path_join(".recovery_mode_lock"), FileAccess::WRITE);
+	if (lock.is_valid()) {
+		lock->close();
+	}
+}
+
+void OS::remove_recovery_mode_lock() {
+	(void)DirAccess::remove_absolute(get_user_data_dir().path_join(".recovery_mode_lock"));
 }
 
 String OS::get_resource_dir() const {

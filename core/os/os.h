@@ -170,6 +170,12 @@ public:
 	virtual Error get_entropy(uint8_t *r_buffer, int p_bytes) = 0;
 	virtual String get_system_ca_certificates() { return String(); }
 
+	// MIDI input goes to the MIDI driver; without one, each reports that
+	// MIDI input isn't supported here.
+	virtual Vector<String> get_connected_midi_inputs();
+	virtual void open_midi_inputs();
+	virtual void close_midi_inputs();
+
 	// Writes "<title>: <text>" to standard error.
 	virtual void alert(const String &p_alert, const String &p_title = "Alert!");
 
@@ -294,6 +300,12 @@ public:
 	virtual String get_user_data_dir() const;
 	// The project's resource folder.
 	virtual String get_resource_dir() const;
+	// Creates the user data folder when it is missing.
+	void ensure_user_data_dir();
+	// The lock file in the user data folder that marks an editor run that
+	// has not ended cleanly; not made in recovery mode.
+	void create_recovery_mode_lock();
+	void remove_recovery_mode_lock();
 	// A name that is valid as a folder name on every file system. With
 	// p_allow_paths, "/" separates nested folders.
 	String get_safe_dir_name(const String &p_dir_name, bool p_allow_paths = false) const;

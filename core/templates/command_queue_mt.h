@@ -15,7 +15,12 @@
 //
 // A synchronous push must not come from a command running on a thread that
 // flushes the same queue: nobody else would ever run it.
+//
+// An owner that serves the queue from a worker pool task (a pump task) sets
+// its id with set_pump_task(); every push then wakes that task, which sleeps
+// in the pool's yield() between flushes instead of polling.
 
+#include "core/object/worker_thread_pool.h"
 #include "core/os/condition_variable.h"
 #include "core/os/mutex.h"
 #include "core/templates/local_vector.h"
@@ -120,6 +125,8 @@ private:
 	uint32_t completed_syncs = 0;
 	uint32_t issued_syncs = 0;
 	uint32_t sync_waiters = 0;
+	// The worker pool task that flushes this queue, woken by every push; -1 for none.
+	int64_t pump_task = -1;
 	// Position just past the size word of the command a flush is running; 0 when no flush runs.
 	uint64_t read_position = 0;
 	// Read without the lock by flush_when_pending().
@@ -153,6 +160,11 @@ private:
 	// With the lock held, after a command went into the block.
 	_FORCE_INLINE_ void _mark_pending() {
 		has_pending.store(true);
+		if (pump_task != -1) {
+			// Still under the lock, so a push never wakes a pump task that
+			// set_pump_task() has already replaced.
+			WorkerThreadPool::get_singleton()->notify_yield_over(pump_task);
+		}
 	}
 
 	// With the lock held: waits until the synchronous command just queued has run.
@@ -216,6 +228,13 @@ public:
 		if (has_pending.load()) {
 			flush();
 		}
+	}
+
+	// The pool task that serves this queue; every later push wakes it. -1 for none.
+	void set_pump_task(int64_t p_task_id) {
+		lock.lock();
+		pump_task = p_task_id;
+		lock.unlock();
 	}
 
 	// Returns once every command queued before it has run.

@@ -1,6 +1,7 @@
 #include "core/variant/array.h"
 
 #include "core/error/error_macros.h"
+#include "core/io/resource.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/math_funcs.h"
@@ -764,8 +765,11 @@ Array Array::recursive_duplicate(bool p_deep, int p_deep_subresources_mode, int 
 	for (int i = 0; i < element_count; i++) {
 		write[i] = get(i).recursive_duplicate(true, p_deep_subresources_mode, p_recursion_count + 1);
 	}
-	// The outermost deep copy would end the thread's table of duplicated
-	// resources here; resources are not duplicated yet, so there is none.
+	// The outermost deep copy ends the thread's table of the resources
+	// copied on the way, so copies are shared within this call only.
+	if (p_recursion_count == 0) {
+		Resource::release_thread_remap_table();
+	}
 	return new_arr;
 }
 

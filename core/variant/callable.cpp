@@ -3,6 +3,7 @@
 #include "core/error/error_macros.h"
 #include "core/object/message_queue.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/string/ustring.h"
 #include "core/templates/hashfuncs.h"
@@ -49,10 +50,9 @@ bool _name_identity_less(const StringName &p_a, const StringName &p_b) {
 	return std::less<const void *>()(p_a._get_data(), p_b._get_data());
 }
 
-// The object's class name, for the text forms.
-String _object_text_base(const Object *p_object) {
-	// The attached script's name joins here once objects carry scripts.
-	return String(p_object->get_class_name());
+// The object's class name with its script's part, for the text forms.
+String _object_text_base(const Object *p_object, bool p_prefer_global_name) {
+	return String(p_object->get_class_name()) + object_script_text(p_object, p_prefer_global_name);
 }
 
 } // namespace
@@ -328,7 +328,7 @@ Callable::operator String() const {
 	if (target == nullptr) {
 		return String("null::") + String(method);
 	}
-	return _object_text_base(target) + "::" + String(method);
+	return _object_text_base(target, true) + "::" + String(method);
 }
 
 void Callable::operator=(const Callable &p_callable) {
@@ -522,7 +522,7 @@ Signal::operator String() const {
 	if (target == nullptr) {
 		return String("null::[signal]") + String(name);
 	}
-	return _object_text_base(target) + "::[signal]" + String(name);
+	return _object_text_base(target, false) + "::[signal]" + String(name);
 }
 
 Signal::Signal(const Object *p_object, const StringName &p_name) {

@@ -3,6 +3,7 @@
 #include "core/error/error_macros.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 
 namespace {
 
@@ -10,17 +11,15 @@ bool _is_script(const Object *p_object) {
 	return p_object != nullptr && p_object->has_class_tags(CLASS_TAG_SCRIPT);
 }
 
-// The script attached to an object. Objects carry no script instance yet,
-// so every object answers "none" until scripts can be attached.
+// The script attached to an object, or null.
 Ref<RefCounted> _get_object_script(Object *p_object) {
-	(void)p_object;
-	return Ref<RefCounted>();
+	return ContainerTypeValidate::script_from_variant(p_object->get_script());
 }
 
-// Whether a script is the base script or derives from it. Scripts cannot
-// inherit from one another yet, so only the script itself qualifies.
+// Whether a script is the base script or derives from it.
 bool _script_inherits(const Ref<RefCounted> &p_script, const Ref<RefCounted> &p_base) {
-	return p_script.is_valid() && p_script == p_base;
+	const Ref<Script> script = p_script;
+	return script.is_valid() && script->inherits_script(Ref<Script>(p_base));
 }
 
 } // namespace

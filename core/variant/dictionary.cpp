@@ -1,6 +1,7 @@
 #include "core/variant/dictionary.h"
 
 #include "core/error/error_macros.h"
+#include "core/io/resource.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/projection.h"
@@ -666,8 +667,11 @@ Dictionary Dictionary::recursive_duplicate(bool p_deep, int p_deep_subresources_
 			Variant value = E.value.recursive_duplicate(true, p_deep_subresources_mode, p_recursion_count + 1);
 			copy[E.key.recursive_duplicate(true, p_deep_subresources_mode, p_recursion_count + 1)] = std::move(value);
 		}
-		// The outermost deep copy would end the thread's table of duplicated
-		// resources here; resources are not duplicated yet, so there is none.
+		// The outermost deep copy ends the thread's table of the resources
+		// copied on the way, so copies are shared within this call only.
+		if (p_recursion_count == 0) {
+			Resource::release_thread_remap_table();
+		}
 	} else {
 		for (const KeyValue<Variant, Variant> &E : _p->variant_map) {
 			copy[E.key] = E.value;

@@ -349,6 +349,8 @@ public:
 	// The value in the text syntax of files (compatible forms); defined with
 	// the text writer in variant_parser_writer.cpp.
 	String get_construct_string() const;
+	// The value as compact JSON text with sorted keys (defined in variant_text.cpp).
+	String to_json_string() const;
 
 	// Defined in variant_call_error.cpp.
 	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);

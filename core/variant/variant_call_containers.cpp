@@ -3,6 +3,7 @@
 #include "core/variant/variant_call.h"
 
 #include "core/error/error_macros.h"
+#include "core/io/compression.h"
 #include "core/math/color.h"
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
@@ -19,6 +20,11 @@
 // The element reads and writes report under the file that callers of the
 // method tables know, not this one.
 #define CONTAINERS_SOURCE_FILE "core/variant/variant_call.cpp"
+
+// The byte array's rows that read and store whole values, kept in their own
+// file.
+void register_packed_byte_array_decode_var_methods();
+void register_packed_byte_array_encode_var_method();
 
 template <typename... A>
 static Vector<String> sarray(A... p_names) {
@@ -516,6 +522,50 @@ static String _bytes_hex_encode(const PackedByteArray &p_instance) {
 	return String::hex_encode_buffer(p_instance.ptr(), int(p_instance.size()));
 }
 
+// Compression; the mode arrives as a 32-bit number of Compression::Mode.
+static PackedByteArray func_PackedByteArray_compress(const PackedByteArray &p_instance, int32_t p_mode) {
+	PackedByteArray compressed;
+	if (p_instance.is_empty()) {
+		return compressed;
+	}
+	const Compression::Mode mode = Compression::Mode(p_mode);
+	// The worst case once, shrunk afterwards; a refused bound leaves the
+	// result empty and the service refuses the mode again.
+	compressed.resize(Compression::get_max_compressed_buffer_size(p_instance.size(), mode));
+	const int64_t written = Compression::compress(compressed.ptrw(), p_instance.ptr(), p_instance.size(), mode);
+	compressed.resize(written < 0 ? 0 : written);
+	return compressed;
+}
+
+static PackedByteArray func_PackedByteArray_decompress(const PackedByteArray &p_instance, int64_t p_buffer_size, int32_t p_mode) {
+	PackedByteArray decompressed;
+	if (p_buffer_size <= 0) {
+		_err_print_error(FUNCTION_STR, CONTAINERS_SOURCE_FILE, __LINE__, "Method/function failed. Returning: decompressed", "Decompression buffer size must be greater than zero.");
+		return decompressed;
+	}
+	if (p_instance.is_empty()) {
+		_err_print_error(FUNCTION_STR, CONTAINERS_SOURCE_FILE, __LINE__, "Method/function failed. Returning: decompressed", "Compressed buffer size must be greater than zero.");
+		return decompressed;
+	}
+	if (decompressed.resize(p_buffer_size) != OK) {
+		return decompressed;
+	}
+	const int64_t written = Compression::decompress(decompressed.ptrw(), p_buffer_size, p_instance.ptr(), p_instance.size(), Compression::Mode(p_mode));
+	decompressed.resize(written < 0 ? 0 : written);
+	return decompressed;
+}
+
+static PackedByteArray func_PackedByteArray_decompress_dynamic(const PackedByteArray &p_instance, int64_t p_max_output_size, int32_t p_mode) {
+	PackedByteArray decompressed;
+	const int result = Compression::decompress_dynamic(&decompressed, p_max_output_size, p_instance.ptr(), p_instance.size(), Compression::Mode(p_mode));
+	if (result != OK) {
+		decompressed.clear();
+		_err_print_error(FUNCTION_STR, CONTAINERS_SOURCE_FILE, __LINE__, "Method/function failed. Returning: decompressed", "Decompression failed.");
+		return decompressed;
+	}
+	return decompressed;
+}
+
 #define BIND_PACKED(m_type, m_name, m_method, m_args, m_defaults) \
 	register_builtin_method<BuiltinMember<m_method>>(#m_name, m_args, m_defaults)
 #define BIND_PACKED_FUNCTION(m_type, m_name, m_function, m_args, m_defaults) \
@@ -563,6 +613,9 @@ static void register_packed_byte_array_methods() {
 	BIND_PACKED_FUNCTION(PackedByteArray, get_string_from_wchar, &_bytes_get_string_from_utf16, sarray(), varray());
 	BIND_PACKED_FUNCTION(PackedByteArray, get_string_from_multibyte_char, &_bytes_get_string_from_multibyte_char, sarray("encoding"), varray(String()));
 	BIND_PACKED_FUNCTION(PackedByteArray, hex_encode, &_bytes_hex_encode, sarray(), varray());
+	BIND_PACKED_FUNCTION(PackedByteArray, compress, &func_PackedByteArray_compress, sarray("compression_mode"), varray(0));
+	BIND_PACKED_FUNCTION(PackedByteArray, decompress, &func_PackedByteArray_decompress, sarray("buffer_size", "compression_mode"), varray(0));
+	BIND_PACKED_FUNCTION(PackedByteArray, decompress_dynamic, &func_PackedByteArray_decompress_dynamic, sarray("max_output_size", "compression_mode"), varray(0));
 	BIND_PACKED_FUNCTION(PackedByteArray, decode_u8, &func_PackedByteArray_decode_u8, sarray("byte_offset"), varray());
 	BIND_PACKED_FUNCTION(PackedByteArray, decode_s8, &func_PackedByteArray_decode_s8, sarray("byte_offset"), varray());
 	BIND_PACKED_FUNCTION(PackedByteArray, decode_u16, &func_PackedByteArray_decode_u16, sarray("byte_offset"), varray());
@@ -574,6 +627,7 @@ static void register_packed_byte_array_methods() {
 	BIND_PACKED_FUNCTION(PackedByteArray, decode_half, &func_PackedByteArray_decode_half, sarray("byte_offset"), varray());
 	BIND_PACKED_FUNCTION(PackedByteArray, decode_float, &func_PackedByteArray_decode_float, sarray("byte_offset"), varray());
 	BIND_PACKED_FUNCTION(PackedByteArray, decode_double, &func_PackedByteArray_decode_double, sarray("byte_offset"), varray());
+	register_packed_byte_array_decode_var_methods();
 	BIND_PACKED_FUNCTION(PackedByteArray, to_int32_array, &func_PackedByteArray_decode_s32_array, sarray(), varray());
 	BIND_PACKED_FUNCTION(PackedByteArray, to_int64_array, &func_PackedByteArray_decode_s64_array, sarray(), varray());
 	BIND_PACKED_FUNCTION(PackedByteArray, to_float32_array, &func_PackedByteArray_decode_float_array, sarray(), varray());
@@ -596,6 +650,7 @@ static void register_packed_byte_array_methods() {
 	BIND_PACKED_FUNCTION(PackedByteArray, encode_half, &func_PackedByteArray_encode_half, sarray("byte_offset", "value"), varray());
 	BIND_PACKED_FUNCTION(PackedByteArray, encode_float, &func_PackedByteArray_encode_float, sarray("byte_offset", "value"), varray());
 	BIND_PACKED_FUNCTION(PackedByteArray, encode_double, &func_PackedByteArray_encode_double, sarray("byte_offset", "value"), varray());
+	register_packed_byte_array_encode_var_method();
 }
 
 // get and set of every packed type come first, in this order.

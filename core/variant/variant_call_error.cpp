@@ -3,6 +3,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
 #include "core/variant/callable.h"
@@ -36,9 +37,7 @@ String Variant::get_call_error_text(Object *p_base, const StringName &p_method, 
 
 	String base_text;
 	if (p_base) {
-		// The attached script's file name joins the class name here once
-		// objects carry scripts.
-		base_text = String(p_base->get_class_name()) + "::";
+		base_text = String(p_base->get_class_name()) + object_script_text(p_base, false) + "::";
 	}
 	return String("'") + base_text + String(p_method) + "': " + error_text;
 }

@@ -43,6 +43,34 @@ bool VariantParser::Stream::is_eof() const {
 	return _is_eof();
 }
 
+uint32_t VariantParser::StreamFile::_read_buffer(char32_t *p_buffer, uint32_t p_num_chars) {
+	ERR_FAIL_COND_V(!p_num_chars, 0);
+	ERR_FAIL_COND_V(f.is_null(), 0);
+
+	// Requests never exceed the read-ahead block; larger ones are served in
+	// blocks of that size.
+	constexpr uint32_t BLOCK = 2048;
+	uint8_t temp[BLOCK];
+	uint32_t total = 0;
+	while (total < p_num_chars) {
+		const uint32_t want = MIN(BLOCK, p_num_chars - total);
+		const uint64_t num_read = f->get_buffer(temp, want);
+		ERR_FAIL_COND_V(num_read == 0xffffffffffffffffULL, 0);
+		for (uint64_t i = 0; i < num_read; i++) {
+			p_buffer[total + i] = temp[i];
+		}
+		total += uint32_t(num_read);
+		if (num_read < want) {
+			break;
+		}
+	}
+	return total;
+}
+
+bool VariantParser::StreamFile::_is_eof() const {
+	return f.is_null() || f->eof_reached();
+}
+
 uint32_t VariantParser::StreamString::_read_buffer(char32_t *p_buffer, uint32_t p_num_chars) {
 	ERR_FAIL_COND_V(!p_num_chars, 0);
 	ERR_FAIL_NULL_V(p_buffer, 0);
@@ -1003,7 +1031,7 @@ Error VariantParser::_parse_identifier(const String &p_id, Token &r_token, Varia
 	}
 
 	if (p_id == "Object") {
-		return _parse_object(r_value, p_stream, r_line, r_err_str);
+		return _parse_object(r_value, p_stream, r_line, r_err_str, p_res_parser);
 	}
 	if (p_id == "Resource" || p_id == "SubResource" || p_id == "ExtResource") {
 		return _parse_resource(p_id, r_token, r_value, p_stream, r_line, r_err_str, p_res_parser);

@@ -6,6 +6,7 @@
 // keeps state between calls; several threads may read and write at once.
 
 #include "core/error/error_list.h"
+#include "core/io/file_access.h"
 #include "core/object/ref_counted.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
@@ -46,6 +47,23 @@ public:
 		bool is_eof() const;
 
 		virtual ~Stream() {}
+	};
+
+	// Bytes of an open file, each widened to one character; the reader
+	// decodes quoted text as UTF-8. The stream owns the reference.
+	struct StreamFile : public Stream {
+		Ref<FileAccess> f;
+
+	protected:
+		virtual uint32_t _read_buffer(char32_t *p_buffer, uint32_t p_num_chars) override;
+		virtual bool _is_eof() const override;
+
+	public:
+		virtual bool is_utf8() const override { return true; }
+
+		StreamFile() {}
+		explicit StreamFile(const Ref<FileAccess> &p_file) :
+				f(p_file) {}
 	};
 
 	// Code points of a String.
@@ -135,7 +153,7 @@ private:
 	static double _parse_special_float(const String &p_text);
 
 	static Error _parse_identifier(const String &p_id, Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser);
-	static Error _parse_object(Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str);
+	static Error _parse_object(Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser);
 	static Error _parse_resource(const String &p_id, Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser);
 	static Error _parse_typed_container(const String &p_id, Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser);
 	// Resolves a type identifier of a typed container header. r_separator_read

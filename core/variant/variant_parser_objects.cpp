@@ -4,11 +4,14 @@
 #include "core/variant/variant_parser.h"
 
 #include "core/error/error_macros.h"
+#include "core/io/resource.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 
-Error VariantParser::_parse_object(Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str) {
-	(void)r_value;
+Error VariantParser::_parse_object(Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser) {
 	Token token;
 	get_token(p_stream, token, r_line, r_err_str);
 	if (token.type != TOKEN_PARENTHESIS_OPEN) {
@@ -27,10 +30,101 @@ Error VariantParser::_parse_object(Variant &r_value, Stream *p_stream, int &r_li
 		return ERR_PARSE_ERROR;
 	}
 
-	// Creating an object by class name, and setting its properties, come
-	// with the class database's instancing; until then no class can be made.
-	r_err_str = vformat("Can't instantiate Object() of type '%s'", type);
-	return ERR_PARSE_ERROR;
+	Object *obj = ClassDB::instantiate(type);
+	if (obj == nullptr) {
+		r_err_str = vformat("Can't instantiate Object() of type '%s'", type);
+		return ERR_PARSE_ERROR;
+	}
+	// A counted object is held from here on; the reference frees it on failure.
+	Ref<RefCounted> counted;
+	counted.reference_ptr(obj);
+	auto discard = [&]() {
+		if (counted.is_null()) {
+			memdelete(obj);
+		}
+	};
+
+	// Each token read inside the form is a step; a stream already at its end
+	// before one means the form was cut off.
+	auto at_end = [&]() -> bool {
+		if (p_stream->is_eof()) {
+			r_err_str = "Unexpected EOF while parsing Object()";
+			discard();
+			return true;
+		}
+		return false;
+	};
+	auto next_token = [&]() -> bool {
+		if (get_token(p_stream, token, r_line, r_err_str) != OK) {
+			discard();
+			return false;
+		}
+		return true;
+	};
+
+	while (true) {
+		if (at_end()) {
+			return ERR_FILE_CORRUPT;
+		}
+		if (!next_token()) {
+			return ERR_PARSE_ERROR;
+		}
+		if (token.type == TOKEN_PARENTHESIS_CLOSE) {
+			break;
+		}
+		if (token.type != TOKEN_STRING) {
+			r_err_str = "Expected property name as string";
+			discard();
+			return ERR_PARSE_ERROR;
+		}
+		const String key = token.value;
+
+		if (at_end()) {
+			return ERR_FILE_CORRUPT;
+		}
+		if (!next_token()) {
+			return ERR_PARSE_ERROR;
+		}
+		if (token.type != TOKEN_COLON) {
+			r_err_str = "Expected ':'";
+			discard();
+			return ERR_PARSE_ERROR;
+		}
+
+		if (at_end()) {
+			return ERR_FILE_CORRUPT;
+		}
+		if (!next_token()) {
+			return ERR_PARSE_ERROR;
+		}
+		Variant value;
+		// The resource hooks of the caller do not reach this form.
+		const Error err = parse_value(token, value, p_stream, r_line, r_err_str, p_res_parser);
+		if (err != OK) {
+			discard();
+			return err;
+		}
+		// The object's own setter decides what an unknown name means.
+		obj->set(key, value);
+
+		if (at_end()) {
+			return ERR_FILE_CORRUPT;
+		}
+		if (!next_token()) {
+			return ERR_PARSE_ERROR;
+		}
+		if (token.type == TOKEN_PARENTHESIS_CLOSE) {
+			break;
+		}
+		if (token.type != TOKEN_COMMA) {
+			r_err_str = "Expected '}' or ','";
+			discard();
+			return ERR_PARSE_ERROR;
+		}
+	}
+
+	r_value = Variant(static_cast<const Object *>(obj));
+	return OK;
 }
 
 Error VariantParser::_parse_resource(const String &p_id, Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser) {
@@ -106,9 +200,22 @@ Error VariantParser::_parse_resource(const String &p_id, Token &r_token, Variant
 		get_token(p_stream, r_token, r_line, r_err_str);
 	}
 
-	// Loading by identifier or path needs the resource loader and the unique
-	// identifier registry; without them nothing loads.
-	Ref<RefCounted> res;
+	// The identifier first: it survives moves of the file; the path is the
+	// fallback when the identifier is unknown or its load fails.
+	Ref<Resource> res;
+	ResourceUID *uids = ResourceUID::get_singleton();
+	if (!uid_text.is_empty() && uids != nullptr) {
+		const ResourceUID::ID id = uids->text_to_id(uid_text);
+		if (id != ResourceUID::INVALID_ID && uids->has_id(id)) {
+			const String uid_path = uids->get_id_path(id);
+			if (!uid_path.is_empty()) {
+				res = ResourceLoader::load(uid_path, String(), ResourceFormatLoader::CACHE_MODE_REUSE);
+			}
+		}
+	}
+	if (res.is_null() && !path.is_empty()) {
+		res = ResourceLoader::load(path, String(), ResourceFormatLoader::CACHE_MODE_REUSE);
+	}
 	if (res.is_null()) {
 		r_err_str = "Can't load resource at path: " + path + " with uid: " + uid_text;
 		return ERR_PARSE_ERROR;
@@ -151,9 +258,14 @@ Error VariantParser::_parse_container_type(Token &r_token, Stream *p_stream, int
 		Variant resource;
 		const Error err = parse_value(r_token, resource, p_stream, r_line, r_err_str, p_res_parser);
 		if (err == OK) {
-			// A script would type the container by its instance base type;
-			// scripts come with the scripting layer, so the value leaves it
-			// untyped for now.
+			// A valid script types the side by the engine class its instances
+			// extend; any other resource leaves it untyped.
+			const Ref<Script> script = resource;
+			if (script.is_valid() && script->is_valid()) {
+				r_type = Variant::OBJECT;
+				r_class_name = script->get_instance_base_type();
+				r_script = resource;
+			}
 			return OK;
 		}
 		// A bare "Resource" names the class: the separator after it stopped

@@ -4,10 +4,11 @@
 #include "core/variant/variant.h"
 
 #include "core/error/error_macros.h"
+#include "core/io/resource.h"
 #include "core/object/object.h"
 
-// The resource layer's deep duplication modes: none, internal, all.
-static constexpr int RESOURCE_DEEP_DUPLICATE_MAX = 3;
+// The number of resource deep duplication modes: none, internal, all.
+static constexpr int RESOURCE_DEEP_DUPLICATE_MAX = Resource::DEEP_DUPLICATE_MAX;
 
 // A new record over the same block: the two stay independent because the
 // block is copied on the first write through either.
@@ -27,11 +28,20 @@ Variant Variant::duplicate_deep(int p_deep_subresources_mode) const {
 
 Variant Variant::recursive_duplicate(bool p_deep, int p_deep_subresources_mode, int p_recursion_count) const {
 	switch (type) {
-		case OBJECT:
-			// Objects are shared. Resources are the one kind that duplicates
-			// itself; until the resource layer exists no object reports the
-			// resource tag, so every object value is shared here.
-			return *this;
+		case OBJECT: {
+			// Inside a container, objects are shared unless a sub-resource
+			// mode asks for resources to be copied.
+			if (p_deep_subresources_mode == Resource::DEEP_DUPLICATE_NONE && p_recursion_count > 0) {
+				return *this;
+			}
+			// Resources are the one kind of object that duplicates itself.
+			Resource *resource = Object::cast_to<Resource>(get_validated_object());
+			if (resource == nullptr) {
+				return *this;
+			}
+			const Ref<Resource> copy = resource->duplicate_for_value(p_deep, p_deep_subresources_mode, p_recursion_count);
+			return Variant(static_cast<const Object *>(copy.ptr()));
+		}
 		case DICTIONARY:
 			return _as<Dictionary>()->recursive_duplicate(p_deep, p_deep_subresources_mode, p_recursion_count);
 		case ARRAY:

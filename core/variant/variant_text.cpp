@@ -4,6 +4,7 @@
 #include "core/variant/variant.h"
 
 #include "core/error/error_macros.h"
+#include "core/io/json.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/projection.h"
@@ -14,22 +15,17 @@
 // Deeper nesting of arrays and dictionaries prints a placeholder.
 static constexpr int MAX_TEXT_RECURSION = 100;
 
+// The bracketed list of an array or a packed array: each element as a value
+// of its own type (bytes and 32-bit numbers widened), quoted where it is
+// text. The size is read again before each element.
 template <typename T>
-static String _packed_text(const Vector<T> &p_array) {
+static String stringify_sequence(const T &p_sequence, int p_recursion_count) {
 	String text = "[";
-	for (int64_t i = 0; i < p_array.size(); i++) {
+	for (int64_t i = 0; i < int64_t(p_sequence.size()); i++) {
 		if (i > 0) {
 			text += ", ";
 		}
-		if constexpr (std::is_same_v<T, String>) {
-			text += p_array[i].c_escape().quote();
-		} else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
-			text += String::num_real(double(p_array[i]), true);
-		} else if constexpr (std::is_integral_v<T>) {
-			text += String::num_int64(int64_t(p_array[i]));
-		} else {
-			text += String(p_array[i]);
-		}
+		text += stringify_with_quotes(Variant(p_sequence[i]), p_recursion_count);
 	}
 	text += "]";
 	return text;
@@ -129,37 +125,30 @@ String Variant::stringify(int p_recursion_count) const {
 				_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"recursion_count > 100\" is true.", "Maximum array recursion reached!");
 				return "[...]";
 			}
-			const Array &array = *_as<Array>();
-			String text = "[";
-			for (int64_t i = 0; i < array.size(); i++) {
-				if (i > 0) {
-					text += ", ";
-				}
-				text += stringify_with_quotes(array[i], p_recursion_count + 1);
-			}
-			text += "]";
-			return text;
+			// A second reference keeps the array alive while its elements print.
+			const Array array = *_as<Array>();
+			return stringify_sequence(array, p_recursion_count + 1);
 		}
 		case PACKED_BYTE_ARRAY:
-			return _packed_text(PackedArrayRef<uint8_t>::get_array(_data.packed_array));
+			return stringify_sequence(PackedArrayRef<uint8_t>::get_array(_data.packed_array), p_recursion_count);
 		case PACKED_INT32_ARRAY:
-			return _packed_text(PackedArrayRef<int32_t>::get_array(_data.packed_array));
+			return stringify_sequence(PackedArrayRef<int32_t>::get_array(_data.packed_array), p_recursion_count);
 		case PACKED_INT64_ARRAY:
-			return _packed_text(PackedArrayRef<int64_t>::get_array(_data.packed_array));
+			return stringify_sequence(PackedArrayRef<int64_t>::get_array(_data.packed_array), p_recursion_count);
 		case PACKED_FLOAT32_ARRAY:
-			return _packed_text(PackedArrayRef<float>::get_array(_data.packed_array));
+			return stringify_sequence(PackedArrayRef<float>::get_array(_data.packed_array), p_recursion_count);
 		case PACKED_FLOAT64_ARRAY:
-			return _packed_text(PackedArrayRef<double>::get_array(_data.packed_array));
+			return stringify_sequence(PackedArrayRef<double>::get_array(_data.packed_array), p_recursion_count);
 		case PACKED_STRING_ARRAY:
-			return _packed_text(PackedArrayRef<String>::get_array(_data.packed_array));
+			return stringify_sequence(PackedArrayRef<String>::get_array(_data.packed_array), p_recursion_count);
 		case PACKED_VECTOR2_ARRAY:
-			return _packed_text(PackedArrayRef<Vector2>::get_array(_data.packed_array));
+			return stringify_sequence(PackedArrayRef<Vector2>::get_array(_data.packed_array), p_recursion_count);
 		case PACKED_VECTOR3_ARRAY:
-			return _packed_text(PackedArrayRef<Vector3>::get_array(_data.packed_array));
+			return stringify_sequence(PackedArrayRef<Vector3>::get_array(_data.packed_array), p_recursion_count);
 		case PACKED_COLOR_ARRAY:
-			return _packed_text(PackedArrayRef<Color>::get_array(_data.packed_array));
+			return stringify_sequence(PackedArrayRef<Color>::get_array(_data.packed_array), p_recursion_count);
 		case PACKED_VECTOR4_ARRAY:
-			return _packed_text(PackedArrayRef<Vector4>::get_array(_data.packed_array));
+			return stringify_sequence(PackedArrayRef<Vector4>::get_array(_data.packed_array), p_recursion_count);
 		default:
 			return "<" + get_type_name(type) + ">";
 	}
@@ -180,4 +169,8 @@ String stringify_with_quotes(const Variant &p_variant, int p_recursion_count) {
 		default:
 			return p_variant.stringify(p_recursion_count);
 	}
+}
+
+String Variant::to_json_string() const {
+	return JSON::stringify(*this, "", true, false);
 }

@@ -1,6 +1,7 @@
 #include "core/variant/variant_utility.h"
 
 #include "core/error/error_macros.h"
+#include "core/io/marshalls.h"
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/math_funcs.h"
@@ -879,6 +880,44 @@ Variant VariantUtilityFunctions::str_to_var(const String &p_var) {
 	return ret;
 }
 
+// Size pass, then the writing pass into an array of exactly that size.
+static PackedByteArray _var_to_bytes(const Variant &p_var, bool p_full_objects) {
+	int len = 0;
+	if (encode_variant(p_var, nullptr, len, p_full_objects) != OK) {
+		return PackedByteArray();
+	}
+	PackedByteArray barr;
+	barr.resize(len);
+	if (encode_variant(p_var, barr.ptrw(), len, p_full_objects) != OK) {
+		return PackedByteArray();
+	}
+	return barr;
+}
+
+static Variant _bytes_to_var(const PackedByteArray &p_arr, bool p_allow_objects) {
+	Variant ret;
+	if (decode_variant(ret, p_arr.ptr(), int(p_arr.size()), nullptr, p_allow_objects) != OK) {
+		return Variant();
+	}
+	return ret;
+}
+
+PackedByteArray VariantUtilityFunctions::var_to_bytes(const Variant &p_var) {
+	return _var_to_bytes(p_var, false);
+}
+
+PackedByteArray VariantUtilityFunctions::var_to_bytes_with_objects(const Variant &p_var) {
+	return _var_to_bytes(p_var, true);
+}
+
+Variant VariantUtilityFunctions::bytes_to_var(const PackedByteArray &p_arr) {
+	return _bytes_to_var(p_arr, false);
+}
+
+Variant VariantUtilityFunctions::bytes_to_var_with_objects(const PackedByteArray &p_arr) {
+	return _bytes_to_var(p_arr, true);
+}
+
 int64_t VariantUtilityFunctions::hash(const Variant &p_arr) { return int64_t(p_arr.hash()); }
 
 Object *VariantUtilityFunctions::instance_from_id(int64_t p_id) {
@@ -1289,6 +1328,10 @@ void Variant::_register_variant_utility_functions() {
 	FUNCBINDVARARG(1, push_warning, general);
 	FUNCBIND(var_to_str, sarray("variable"), general);
 	FUNCBIND(str_to_var, sarray("string"), general);
+	FUNCBIND(var_to_bytes, sarray("variable"), general);
+	FUNCBIND(bytes_to_var, sarray("bytes"), general);
+	FUNCBIND(var_to_bytes_with_objects, sarray("variable"), general);
+	FUNCBIND(bytes_to_var_with_objects, sarray("bytes"), general);
 	FUNCBIND(hash, sarray("variable"), general);
 	FUNCBIND(instance_from_id, sarray("instance_id"), general);
 	FUNCBIND(is_instance_id_valid, sarray("id"), general);

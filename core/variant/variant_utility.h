@@ -149,6 +149,14 @@ struct VariantUtilityFunctions {
 	static String var_to_str(const Variant &p_var);
 	// The parsed value; NIL when the parser stored nothing. Parse errors are not reported.
 	static Variant str_to_var(const String &p_var);
+	// The value's binary encoding; objects by identifier, or in full (class
+	// and stored properties) with objects. Empty when encoding fails.
+	static PackedByteArray var_to_bytes(const Variant &p_var);
+	static PackedByteArray var_to_bytes_with_objects(const Variant &p_var);
+	// The value decoded from the whole array; NIL when decoding fails (the
+	// decoder reports why). Objects in full are refused unless allowed.
+	static Variant bytes_to_var(const PackedByteArray &p_arr);
+	static Variant bytes_to_var_with_objects(const PackedByteArray &p_arr);
 	static int64_t hash(const Variant &p_arr);
 	static Object *instance_from_id(int64_t p_id);
 	static bool is_instance_id_valid(int64_t p_id);

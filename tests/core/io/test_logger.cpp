@@ -1,11 +1,20 @@
 #include "core/io/logger.h"
 
+#include "core/io/file_access.h"
+#include "core/io/file_access_os.h"
 #include "core/os/memory.h"
+#include "core/os/thread.h"
 #include "core/string/print_string.h"
+#include "core/string/string_name.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -187,6 +196,188 @@ TEST_F(LoggerTest, StdLoggerWritesToTheStandardStreams) {
 	fflush(stdout);
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "buffered");
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Each test works in its own fresh folder under the system's temporary
+// folder, removed afterwards.
+class RotatedFileLoggerTest : public LoggerTest {
+	bool made_main_thread = false;
+
+protected:
+	std::filesystem::path root;
+
+	void SetUp() override {
+		LoggerTest::SetUp();
+		// The logger's files and folders are objects: their class records need
+		// the name table and are bound on the main thread.
+		if (!StringName::is_configured()) {
+			StringName::setup();
+		}
+		if (!Thread::is_main_thread()) {
+			Thread::make_main_thread();
+			made_main_thread = true;
+		}
+		const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+		const std::string unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+		root = std::filesystem::temp_directory_path() / (std::string("zorvo_log_") + info->name() + "_" + unique);
+		std::filesystem::create_directories(root);
+	}
+
+	void TearDown() override {
+		std::error_code ec;
+		std::filesystem::remove_all(root, ec);
+		if (made_main_thread) {
+			Thread::release_main_thread();
+			made_main_thread = false;
+		}
+		LoggerTest::TearDown();
+	}
+
+	String path(const std::string &p_relative) const {
+		return FileAccessOS::from_native(root / p_relative);
+	}
+
+	void write(const std::string &p_relative, const std::string &p_content) const {
+		std::ofstream out(root / p_relative, std::ios::binary);
+		out << p_content;
+	}
+
+	std::string read(const std::string &p_relative) const {
+		std::ifstream in(root / p_relative, std::ios::binary);
+		std::stringstream content;
+		content << in.rdbuf();
+		return content.str();
+	}
+
+	std::set<std::string> files_in(const std::string &p_relative) const {
+		std::set<std::string> names;
+		for (const auto &entry : std::filesystem::directory_iterator(root / p_relative)) {
+			names.insert(entry.path().filename().string());
+		}
+		return names;
+	}
+};
+
+TEST_F(RotatedFileLoggerTest, WritesWholeMessagesWithoutEscapes) {
+	const std::string short_message(511, 's');
+	const std::string long_message(512, 'l');
+	print_to_stdout = true;
+	print_error_messages = true;
+	{
+		RotatedFileLogger logger(path("out.log"), 3);
+		call_logv(logger, false, "%s|", short_message.c_str());
+		call_logv(logger, false, "%s|", long_message.c_str());
+		call_logv(logger, false, "%s", "\x1b[1mbold\x1b[22m |");
+		call_logv(logger, true, "caf\xC3\xA9 %d|", 7);
+		logger.log_error("fn", "f.cpp", 3, "code", "");
+		print_to_stdout = false;
+		call_logv(logger, false, "%s", "suppressed");
+	}
+	const std::string expected = std::string(510, 's') + "s|" + long_message + "|bold |caf\xC3\xA9 7|ERROR: code\n   at: fn (f.cpp:3)\n";
+	EXPECT_EQ(read("out.log"), expected);
+}
+
+TEST(RotatedFileLoggerEscapes, StripsTerminalSequencesOnly) {
+	struct Case {
+		const char *text;
+		const char *expected;
+	};
+	const Case cases[] = {
+		{ "\x1b[1mbold\x1b[22m", "bold" },
+		{ "a\x1b[38;5;12mb\x1b[0mc", "abc" },
+		{ "\x1b[mX", "X" },
+		{ "\x1b[12", "\x1b[12" },
+		{ "\x1b[1;-m", "\x1b[1;-m" },
+		{ "\x1b" "1m", "\x1b" "1m" },
+		{ "[1m plain", "[1m plain" },
+		{ "\x1b\x1b[1mx", "\x1bx" },
+	};
+	for (const Case &c : cases) {
+		const String stripped = RotatedFileLogger::strip_escape_sequences(String(c.text));
+		EXPECT_EQ(std::string(stripped.utf8().get_data()), c.expected) << testing::PrintToString(std::string(c.text));
+	}
+}
+
+TEST_F(RotatedFileLoggerTest, RotationKeepsTheNewestBackups) {
+	std::filesystem::create_directories(root / "logs" / "zorvo_folder.log");
+	write("logs/zorvo.log", "previous run");
+	const char *old_backups[] = {
+		"zorvo2020-01-01T00.00.01.log",
+		"zorvo2020-01-01T00.00.02.log",
+		"zorvo2020-01-01T00.00.03.log",
+		"zorvo2020-01-01T00.00.04.log",
+		"zorvo2020-01-01T00.00.05.log",
+		"zorvo2020-01-01T00.00.06.log",
+	};
+	for (const char *name : old_backups) {
+		write(std::string("logs/") + name, name);
+	}
+	write("logs/other.log", "unrelated");
+	write("logs/zorvo.txt", "other extension");
+
+	{
+		RotatedFileLogger logger(path("logs/zorvo.log"), 5);
+		call_logv(logger, false, "%s", "new run");
+	}
+
+	std::set<std::string> names = files_in("logs");
+	// Left alone: the current log, the folder and the files that are not backups.
+	for (const char *kept : { "zorvo.log", "zorvo_folder.log", "other.log", "zorvo.txt" }) {
+		EXPECT_EQ(names.erase(kept), 1u) << kept;
+	}
+	// Four backups remain: the three newest old ones and the copy just made.
+	for (const char *kept : { old_backups[3], old_backups[4], old_backups[5] }) {
+		EXPECT_EQ(names.erase(kept), 1u) << kept;
+	}
+	ASSERT_EQ(names.size(), 1u);
+	const std::string fresh = *names.begin();
+	// zorvo, year-month-day "T" hour.minute.second, .log
+	ASSERT_EQ(fresh.size(), std::string("zorvo2026-01-01T00.00.00.log").size()) << fresh;
+	EXPECT_EQ(fresh.substr(0, 5), "zorvo");
+	EXPECT_EQ(fresh[9], '-');
+	EXPECT_EQ(fresh[12], '-');
+	EXPECT_EQ(fresh[15], 'T');
+	EXPECT_EQ(fresh[18], '.');
+	EXPECT_EQ(fresh[21], '.');
+	EXPECT_EQ(fresh.substr(24), ".log");
+	EXPECT_GT(fresh, std::string(old_backups[5]));
+	EXPECT_EQ(read("logs/" + fresh), "previous run");
+	EXPECT_EQ(read("logs/zorvo.log"), "new run");
+}
+
+TEST_F(RotatedFileLoggerTest, SingleFileIsOverwritten) {
+	for (const int32_t max_files : { 1, 0, -3 }) {
+		write("one.log", "old content");
+		{
+			RotatedFileLogger logger(path("one.log"), max_files);
+			call_logv(logger, false, "%s", "fresh");
+		}
+		EXPECT_EQ(files_in(""), std::set<std::string>{ "one.log" }) << max_files;
+		EXPECT_EQ(read("one.log"), "fresh") << max_files;
+	}
+}
+
+TEST_F(RotatedFileLoggerTest, MissingFoldersAreCreated) {
+	{
+		RotatedFileLogger logger(path("a/b/c/run.log"), 5);
+		call_logv(logger, false, "%s", "first");
+	}
+	EXPECT_EQ(read("a/b/c/run.log"), "first");
+	EXPECT_EQ(files_in("a/b/c"), std::set<std::string>{ "run.log" });
+}
+
+TEST_F(RotatedFileLoggerTest, UnopenableFileLeavesTheLoggerSilent) {
+	std::filesystem::create_directories(root / "taken.log");
+	testing::internal::CaptureStderr();
+	{
+		RotatedFileLogger logger(path("taken.log"), 2);
+		call_logv(logger, true, "%s", "lost");
+	}
+	const std::string report = testing::internal::GetCapturedStderr();
+	EXPECT_NE(report.find("ERROR: Failed to open log file for writing: " + std::string(path("taken.log").utf8().get_data())), std::string::npos) << report;
+	EXPECT_NE(report.find("rotate_file"), std::string::npos) << report;
+	EXPECT_EQ(report.find("lost"), std::string::npos) << report;
+	EXPECT_TRUE(std::filesystem::is_directory(root / "taken.log"));
 }
 
 } // namespace

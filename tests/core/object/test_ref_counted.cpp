@@ -1,5 +1,9 @@
 #include "core/object/ref_counted.h"
 
+#include "core/extension/zv_extension.h"
+#include "core/object/method_info.h"
+#include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/variant/variant.h"
 
@@ -8,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -346,6 +352,197 @@ TEST_F(RefCountedTest, RacingFirstAdoptionsCountEachHolder) {
 		ASSERT_EQ(obj->get_reference_count(), 2);
 	}
 	EXPECT_EQ(TestCounted::deleted, 200);
+}
+
+// ---------------------------------------------------------------------------
+// The other holders of a counted object: its script instance, its extension
+// class and its instance bindings, told when the count moves between 1 and 2
+// and when it reaches 0.
+
+std::vector<std::string> holder_log;
+
+std::string holder_steps() {
+	std::string text;
+	for (const std::string &entry : holder_log) {
+		text += (text.empty() ? "" : " ") + entry;
+	}
+	holder_log.clear();
+	return text;
+}
+
+class HolderScriptInstance : public ScriptInstance {
+public:
+	bool may_die = true;
+
+	bool set(const StringName &, const Variant &) override { return false; }
+	bool get(const StringName &, Variant &) const override { return false; }
+	void get_property_list(List<PropertyInfo> *) const override {}
+	Variant::Type get_property_type(const StringName &, bool *r_is_valid) const override {
+		if (r_is_valid) {
+			*r_is_valid = false;
+		}
+		return Variant::NIL;
+	}
+	void validate_property(PropertyInfo &) const override {}
+	bool property_can_revert(const StringName &) const override { return false; }
+	bool property_get_revert(const StringName &, Variant &) const override { return false; }
+	Object *get_owner() override { return nullptr; }
+	void get_method_list(List<MethodInfo> *) const override {}
+	bool has_method(const StringName &) const override { return false; }
+	Variant callp(const StringName &, const Variant **, int, Callable::CallError &r_error) override {
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+		return Variant();
+	}
+	void notification(int, bool) override {}
+	void refcount_incremented() override { holder_log.push_back("script+"); }
+	bool refcount_decremented() override {
+		holder_log.push_back("script-");
+		return may_die;
+	}
+	Ref<Script> get_script() const override { return Ref<Script>(); }
+	ScriptLanguage *get_language() override { return nullptr; }
+};
+
+char extension_instance_token = 0;
+char binding_token_a = 0;
+char binding_token_b = 0;
+// What each binding answers when a reference is dropped; a binding is a
+// pointer to its answer.
+bool binding_answers[2] = { true, true };
+
+void *holder_recreate(void *, void *) { return &extension_instance_token; }
+void holder_ext_reference(void *p_instance) {
+	holder_log.push_back(p_instance == &extension_instance_token ? "ext+" : "ext+?");
+}
+void holder_ext_unreference(void *p_instance) {
+	holder_log.push_back(p_instance == &extension_instance_token ? "ext-" : "ext-?");
+}
+void *holder_create_binding_b(void *, void *) { return &binding_answers[1]; }
+bool holder_binding_reference(void *p_token, void *p_binding, bool p_reference) {
+	holder_log.push_back(std::string(p_token == &binding_token_a ? "a" : "b") + (p_reference ? "+" : "-"));
+	return *static_cast<bool *>(p_binding);
+}
+
+class RefCountedHoldersTest : public RefCountedTest {
+protected:
+	ObjectZVExtension *record = nullptr;
+
+	void SetUp() override {
+		RefCountedTest::SetUp();
+		holder_log.clear();
+		binding_answers[0] = binding_answers[1] = true;
+		record = memnew(ObjectZVExtension);
+		record->class_name = "HolderExtension";
+		record->recreate_instance = &holder_recreate;
+		record->reference = &holder_ext_reference;
+		record->unreference = &holder_ext_unreference;
+	}
+	void TearDown() override {
+		memdelete(record);
+		RefCountedTest::TearDown();
+	}
+
+	// Gives p_object every kind of holder: a script instance (returned), an
+	// extension instance and two instance bindings.
+	HolderScriptInstance *attach_holders(RefCounted *p_object) {
+		HolderScriptInstance *instance = memnew(HolderScriptInstance);
+		p_object->set_script_instance(instance);
+		p_object->reset_internal_extension(record);
+		InstanceBindingCallbacks callbacks;
+		callbacks.reference_callback = &holder_binding_reference;
+		p_object->set_instance_binding(&binding_token_a, &binding_answers[0], &callbacks);
+		callbacks.create_callback = &holder_create_binding_b;
+		p_object->get_instance_binding(&binding_token_b, &callbacks);
+		return instance;
+	}
+};
+
+TEST_F(RefCountedHoldersTest, HoldersHearOfTheStepsBetweenOneAndTwoAndAtZero) {
+	TestCounted *obj = memnew(TestCounted);
+	attach_holders(obj);
+	Ref<TestCounted> a, b, c;
+	struct Step {
+		const char *what;
+		std::function<void()> run;
+		const char *told;
+		int32_t count;
+	};
+	const Step steps[] = {
+		// Adoption raises the count to 2 and lowers it back at once.
+		{ "first Ref", [&]() { a = obj; }, "script+ ext+ a+ b+ script- ext- a- b-", 1 },
+		{ "copy 1->2", [&]() { b = a; }, "script+ ext+ a+ b+", 2 },
+		{ "copy 2->3", [&]() { c = a; }, "", 3 },
+		{ "drop 3->2", [&]() { c.unref(); }, "", 2 },
+		{ "drop 2->1", [&]() { b.unref(); }, "script- ext- a- b-", 1 },
+		{ "copy 1->2 again", [&]() { b = a; }, "script+ ext+ a+ b+", 2 },
+		{ "drop 2->1 again", [&]() { b.unref(); }, "script- ext- a- b-", 1 },
+	};
+	for (const Step &step : steps) {
+		SCOPED_TRACE(step.what);
+		step.run();
+		EXPECT_EQ(holder_steps(), step.told);
+		EXPECT_EQ(obj->get_reference_count(), step.count);
+		EXPECT_EQ(TestCounted::deleted, 0);
+	}
+	a.unref();
+	EXPECT_EQ(holder_steps(), "script- ext- a- b-");
+	EXPECT_EQ(TestCounted::deleted, 1);
+}
+
+TEST_F(RefCountedHoldersTest, AnyRefusalAtZeroKeepsTheObjectAndEveryHolderIsTold) {
+	struct Case {
+		bool script;
+		bool binding_a;
+		bool binding_b;
+		bool must_delete;
+	};
+	const Case cases[] = {
+		{ true, true, true, true },
+		{ false, true, true, false },
+		{ true, false, true, false },
+		{ true, true, false, false },
+		{ false, false, false, false },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.script) + std::to_string(c.binding_a) + std::to_string(c.binding_b));
+		TestCounted::deleted = 0;
+		TestCounted *obj = memnew(TestCounted);
+		HolderScriptInstance *instance = attach_holders(obj);
+		ASSERT_TRUE(obj->init_ref());
+		holder_log.clear();
+		instance->may_die = c.script;
+		binding_answers[0] = c.binding_a;
+		binding_answers[1] = c.binding_b;
+
+		EXPECT_EQ(obj->unreference(), c.must_delete);
+		EXPECT_EQ(holder_steps(), "script- ext- a- b-");
+		EXPECT_EQ(obj->get_reference_count(), 0);
+		// Released: no reference can be taken any more, and nobody hears of it.
+		EXPECT_FALSE(obj->reference());
+		EXPECT_FALSE(obj->init_ref());
+		EXPECT_EQ(holder_steps(), "");
+		EXPECT_EQ(obj->get_reference_count(), 0);
+		EXPECT_EQ(TestCounted::deleted, 0);
+		memdelete(obj);
+		EXPECT_EQ(TestCounted::deleted, 1);
+	}
+}
+
+// A refusal on the step down to 1 means nothing: the caller never deletes there.
+TEST_F(RefCountedHoldersTest, RefusalsOnTheStepToOneChangeNothing) {
+	TestCounted *obj = memnew(TestCounted);
+	HolderScriptInstance *instance = attach_holders(obj);
+	instance->may_die = false;
+	binding_answers[0] = binding_answers[1] = false;
+	Ref<TestCounted> a(obj);
+	{
+		Ref<TestCounted> b = a;
+	}
+	EXPECT_EQ(obj->get_reference_count(), 1);
+	instance->may_die = true;
+	binding_answers[0] = binding_answers[1] = true;
+	a.unref();
+	EXPECT_EQ(TestCounted::deleted, 1);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/io/file_access.h"
+#include "core/io/file_access_os.h"
+#include "core/io/json.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
 #include "core/variant/dictionary.h"
@@ -13,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +38,10 @@ public:
 		clock += p_usec;
 	}
 	uint64_t get_ticks_usec() const override { return clock; }
+
+	// User data folders live under a real folder of the test's.
+	String data_root;
+	String resolve_user_data_dir(const String &p_user_dir) const override { return data_root.path_join(p_user_dir); }
 };
 
 class OSProjectTest : public ObjectModelTest {
@@ -57,17 +66,18 @@ protected:
 };
 
 TEST_F(OSProjectTest, UserDataAndResourceFoldersComeFromTheSettings) {
+	os->data_root = "base";
 	settings->set_setting("application/config/name", "My Game...");
 	settings->set_setting("application/config/use_custom_user_dir", false);
 	settings->set_setting("application/config/custom_user_dir_name", "");
-	EXPECT_EQ(text_of(os->get_user_data_dir()), "ROOT:" + text_of(os->get_engine_dir_name()) + "/app_userdata/My Game");
+	EXPECT_EQ(text_of(os->get_user_data_dir()), "base/" + text_of(os->get_engine_dir_name()) + "/app_userdata/My Game");
 
 	settings->set_setting("application/config/use_custom_user_dir", true);
 	settings->set_setting("application/config/custom_user_dir_name", "Studio/Game");
-	EXPECT_EQ(text_of(os->get_user_data_dir()), "ROOT:Studio/Game");
+	EXPECT_EQ(text_of(os->get_user_data_dir()), "base/Studio/Game");
 	// A custom name that cleans down to nothing falls back to the project's.
 	settings->set_setting("application/config/custom_user_dir_name", "   ");
-	EXPECT_EQ(text_of(os->get_user_data_dir()), "ROOT:My Game");
+	EXPECT_EQ(text_of(os->get_user_data_dir()), "base/My Game");
 
 	settings->set_resource_path("C:/projects/game");
 	EXPECT_EQ(text_of(os->get_resource_dir()), "C:/projects/game");
@@ -122,6 +132,71 @@ TEST_F(OSProjectTest, FramePacingHoldsTheMaximumRate) {
 	os->add_frame_delay(true, false);
 	ASSERT_EQ(os->delays.size(), 1u);
 	EXPECT_EQ(os->delays[0], 10000u);
+}
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+struct TempFolder {
+	fs::path root;
+	TempFolder() {
+		const std::string unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+		root = fs::temp_directory_path() / ("zorvo_os_" + unique);
+		fs::create_directories(root);
+	}
+	~TempFolder() {
+		std::error_code ec;
+		fs::remove_all(root, ec);
+	}
+	String path() const { return FileAccessOS::from_native(root); }
+};
+
+TEST_F(OSProjectTest, UserDataFolderAndRecoveryLock) {
+	TempFolder temp;
+	os->data_root = temp.path();
+	settings->set_setting("application/config/name", "Lock Test");
+	settings->set_setting("application/config/use_custom_user_dir", true);
+	settings->set_setting("application/config/custom_user_dir_name", "nested/data");
+	const String dir = os->get_user_data_dir();
+	EXPECT_FALSE(fs::exists(temp.root / "nested" / "data"));
+	os->ensure_user_data_dir();
+	EXPECT_TRUE(fs::is_directory(temp.root / "nested" / "data"));
+	// A second call finds the folder and does nothing.
+	os->ensure_user_data_dir();
+
+	const fs::path lock = temp.root / "nested" / "data" / ".recovery_mode_lock";
+	os->create_recovery_mode_lock();
+	ASSERT_TRUE(fs::exists(lock));
+	EXPECT_EQ(fs::file_size(lock), 0u);
+	os->remove_recovery_mode_lock();
+	EXPECT_FALSE(fs::exists(lock));
+	// Recovery mode makes no lock; removing a missing lock is quiet.
+	engine->set_recovery_mode_hint(true);
+	os->create_recovery_mode_lock();
+	EXPECT_FALSE(fs::exists(lock));
+	os->remove_recovery_mode_lock();
+}
+
+TEST_F(OSProjectTest, BenchmarkReportGoesToTheFileAsJson) {
+	TempFolder temp;
+	const String file = temp.path().path_join("bench.json");
+	os->benchmark_begin_measure("Startup", "Core");
+	os->clock += 1500;
+	os->benchmark_end_measure("Startup", "Core");
+	os->set_benchmark_file(file);
+	// Without the switch nothing is written.
+	os->benchmark_dump();
+	EXPECT_FALSE(FileAccess::exists(file));
+
+	os->set_use_benchmark(true);
+	os->benchmark_dump();
+	const String text = FileAccess::get_file_as_string(file);
+	const Variant parsed = JSON::parse_string(text);
+	ASSERT_EQ(parsed.get_type(), Variant::DICTIONARY);
+	const Dictionary marks = parsed;
+	ASSERT_TRUE(marks.has("[Startup] Core"));
+	EXPECT_DOUBLE_EQ(double(marks["[Startup] Core"]), 0.0015);
+	EXPECT_NE(text.find("\t"), -1); // Indented with tabs.
 }
 
 } // namespace

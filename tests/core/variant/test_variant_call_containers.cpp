@@ -310,6 +310,9 @@ TEST_F(VariantCallContainersTest, PackedByteArrayTableAddsItsCodecs) {
 		{ "get_string_from_wchar", {}, {}, {}, RET, S, true },
 		{ "get_string_from_multibyte_char", { "encoding" }, { S }, { String() }, RET, S, true },
 		{ "hex_encode", {}, {}, {}, RET, S, true },
+		{ "compress", { "compression_mode" }, { I }, { int64_t(0) }, RET, Variant::PACKED_BYTE_ARRAY, true },
+		{ "decompress", { "buffer_size", "compression_mode" }, { I, I }, { int64_t(0) }, RET, Variant::PACKED_BYTE_ARRAY, true },
+		{ "decompress_dynamic", { "max_output_size", "compression_mode" }, { I, I }, { int64_t(0) }, RET, Variant::PACKED_BYTE_ARRAY, true },
 		{ "decode_u8", { "byte_offset" }, { I }, {}, RET, I, true },
 		{ "decode_s8", { "byte_offset" }, { I }, {}, RET, I, true },
 		{ "decode_u16", { "byte_offset" }, { I }, {}, RET, I, true },
@@ -321,6 +324,9 @@ TEST_F(VariantCallContainersTest, PackedByteArrayTableAddsItsCodecs) {
 		{ "decode_half", { "byte_offset" }, { I }, {}, RET, F, true },
 		{ "decode_float", { "byte_offset" }, { I }, {}, RET, F, true },
 		{ "decode_double", { "byte_offset" }, { I }, {}, RET, F, true },
+		{ "has_encoded_var", { "byte_offset", "allow_objects" }, { I, Variant::BOOL }, { false }, RET, Variant::BOOL, true },
+		{ "decode_var", { "byte_offset", "allow_objects" }, { I, Variant::BOOL }, { false }, RET, ANY, true },
+		{ "decode_var_size", { "byte_offset", "allow_objects" }, { I, Variant::BOOL }, { false }, RET, I, true },
 		{ "to_int32_array", {}, {}, {}, RET, Variant::PACKED_INT32_ARRAY, true },
 		{ "to_int64_array", {}, {}, {}, RET, Variant::PACKED_INT64_ARRAY, true },
 		{ "to_float32_array", {}, {}, {}, RET, Variant::PACKED_FLOAT32_ARRAY, true },
@@ -343,6 +349,7 @@ TEST_F(VariantCallContainersTest, PackedByteArrayTableAddsItsCodecs) {
 		{ "encode_half", { "byte_offset", "value" }, { I, F }, {}, NO_RET, N, false },
 		{ "encode_float", { "byte_offset", "value" }, { I, F }, {}, NO_RET, N, false },
 		{ "encode_double", { "byte_offset", "value" }, { I, F }, {}, NO_RET, N, false },
+		{ "encode_var", { "byte_offset", "value", "allow_objects" }, { I, ANY, Variant::BOOL }, { false }, RET, I, false },
 	};
 	rows.insert(rows.end(), own.begin(), own.end());
 	check_rows(Variant::PACKED_BYTE_ARRAY, rows, Variant::INT);

@@ -87,6 +87,19 @@ TEST_F(VariantText, PackedArrays) {
 	EXPECT_EQ(text_of(strings), "[\"a\\\"b\", \"line\\nbreak\"]");
 	EXPECT_EQ(text_of(vectors), "[(1.0, 2.0)]");
 	EXPECT_EQ(text_of(empty), "[]");
+
+	// Elements are written as values of their widened type.
+	PackedInt32Array negative;
+	negative.push_back(-1);
+	EXPECT_EQ(text_of(negative), "[-1]");
+	PackedFloat32Array tenth;
+	tenth.push_back(0.1f);
+	EXPECT_EQ(text_of(tenth), "[" + text_of(Variant(double(0.1f))) + "]");
+	// A typed array reads like an untyped one.
+	Array typed;
+	typed.set_typed(Variant::INT, StringName(), Variant());
+	typed.push_back(int64_t(3));
+	EXPECT_EQ(text_of(typed), "[3]");
 }
 
 TEST_F(VariantText, ArraysQuoteTextElements) {
@@ -155,6 +168,14 @@ TEST_F(VariantText, Objects) {
 	Variant counted(memnew(RefCounted));
 	const std::string counted_text = text_of(counted);
 	EXPECT_EQ(counted_text.rfind("<RefCounted#-", 0), 0u) << counted_text;
+}
+
+TEST_F(VariantText, JsonStringIsCompactSortedAndShort) {
+	Dictionary value;
+	value["b"] = 0.1 + 0.2;
+	value["a"] = Array{ 1, Vector2(1, 2), String("q\"") };
+	EXPECT_EQ(std::string(Variant(value).to_json_string().utf8().get_data()), "{\"a\":[1,\"(1.0, 2.0)\",\"q\\\"\"],\"b\":0.3}");
+	EXPECT_EQ(std::string(Variant().to_json_string().utf8().get_data()), "null");
 }
 
 } // namespace

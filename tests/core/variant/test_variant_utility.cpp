@@ -159,8 +159,7 @@ Variant call_ptr(const char *p_name, const std::vector<Variant> &p_args) {
 // ---- registry ----
 
 TEST_F(VariantUtilityTest, CatalogueIsRegisteredInOrder) {
-	// The binary serialisation functions wait for the value encoder; every
-	// other entry is here, in catalogue order.
+	// The whole catalogue, in its order.
 	const char *const expected[] = {
 		"sin", "cos", "tan", "sinh", "cosh", "tanh", "asin", "acos", "atan", "atan2", "asinh", "acosh", "atanh",
 		"sqrt", "fmod", "fposmod", "posmod", "floor", "floorf", "floori", "ceil", "ceilf", "ceili", "round",
@@ -175,7 +174,7 @@ TEST_F(VariantUtilityTest, CatalogueIsRegisteredInOrder) {
 		"randomize", "randi", "randf", "randi_range", "randf_range", "randfn", "seed", "rand_from_seed",
 		"weakref", "typeof", "type_convert", "str", "error_string", "type_string", "print", "print_rich",
 		"printerr", "printt", "prints", "printraw", "print_verbose", "push_error", "push_warning", "var_to_str",
-		"str_to_var", "hash",
+		"str_to_var", "var_to_bytes", "bytes_to_var", "var_to_bytes_with_objects", "bytes_to_var_with_objects", "hash",
 		"instance_from_id", "is_instance_id_valid", "is_instance_valid", "rid_allocate_id", "rid_from_int64",
 		"is_same"
 	};
