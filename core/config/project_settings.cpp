@@ -162,12 +162,16 @@ bool ProjectSettings::_property_get_revert(const StringName &p_name, Variant &r_
 	return true;
 }
 
-Variant ProjectSettings::get_setting_with_override(const StringName &p_name) const {
+// The value of the first recorded override whose tag p_has_feature accepts
+// and whose setting still exists, else the setting itself; a missing
+// setting warns, with the name quoted or plain. Runs under the settings lock.
+template <typename HasFeature>
+Variant ProjectSettings::_get_with_overrides(const StringName &p_name, HasFeature p_has_feature, bool p_quote_missing) const {
 	MutexLock lock(settings_lock);
 	const HashMap<StringName, LocalVector<FeatureOverride>>::ConstIterator overrides = override_table.find(p_name);
 	if (overrides) {
 		for (const FeatureOverride &entry : overrides->value) {
-			if (!OS::get_singleton() || !OS::get_singleton()->has_feature(entry.feature)) {
+			if (!p_has_feature(entry.feature)) {
 				continue;
 			}
 			const RBMap<StringName, SettingRecord>::Element *E = props.find(entry.setting);
@@ -178,32 +182,22 @@ Variant ProjectSettings::get_setting_with_override(const StringName &p_name) con
 	}
 	const RBMap<StringName, SettingRecord>::Element *E = props.find(p_name);
 	if (!E) {
-		WARN_PRINT(vformat("Property not found: '%s'.", String(p_name)));
+		WARN_PRINT(p_quote_missing ? vformat("Property not found: '%s'.", String(p_name)) : "Property not found: " + String(p_name));
 		return Variant();
 	}
 	return E->value().value;
 }
 
+Variant ProjectSettings::get_setting_with_override(const StringName &p_name) const {
+	return _get_with_overrides(
+			p_name, [](const StringName &p_feature) { return OS::get_singleton() != nullptr && OS::get_singleton()->has_feature(p_feature); },
+			true);
+}
+
 Variant ProjectSettings::get_setting_with_override_and_custom_features(const StringName &p_name, const Vector<String> &p_features) const {
-	MutexLock lock(settings_lock);
-	const HashMap<StringName, LocalVector<FeatureOverride>>::ConstIterator overrides = override_table.find(p_name);
-	if (overrides) {
-		for (const FeatureOverride &entry : overrides->value) {
-			if (!p_features.has(String(entry.feature).to_lower())) {
-				continue;
-			}
-			const RBMap<StringName, SettingRecord>::Element *E = props.find(entry.setting);
-			if (E) {
-				return E->value().value;
-			}
-		}
-	}
-	const RBMap<StringName, SettingRecord>::Element *E = props.find(p_name);
-	if (!E) {
-		WARN_PRINT("Property not found: " + String(p_name));
-		return Variant();
-	}
-	return E->value().value;
+	return _get_with_overrides(
+			p_name, [&p_features](const StringName &p_feature) { return p_features.has(String(p_feature).to_lower()); },
+			false);
 }
 
 // Metadata.

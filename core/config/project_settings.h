@@ -76,6 +76,8 @@ private:
 	bool using_packs = false;
 
 	void _record_feature_overrides(const StringName &p_name);
+	template <typename HasFeature>
+	Variant _get_with_overrides(const StringName &p_name, HasFeature p_has_feature, bool p_quote_missing) const;
 	static AutoloadInfo _autoload_from_setting(const String &p_name, const Variant &p_value);
 
 protected:

@@ -62,24 +62,27 @@ void ZVExtensionManager::remove_loaded_extension(ZVExtension *p_extension) {
 	}
 }
 
-void ZVExtensionManager::track_binding_instance(void *p_token, Object *p_object) {
-	for (const Ref<ZVExtension> &extension : loaded_extensions) {
+// The loaded library that p_token names, when it tracks its objects;
+// null for an unknown token or a library that is not reloadable.
+static ZVExtension *_tracking_extension(const LocalVector<Ref<ZVExtension>> &p_extensions, void *p_token) {
+	for (const Ref<ZVExtension> &extension : p_extensions) {
 		if (extension->get_token() == p_token) {
-			if (extension->is_reloadable()) {
-				extension->track_instance_binding(p_object);
-			}
-			return;
+			return extension->is_reloadable() ? extension.ptr() : nullptr;
 		}
+	}
+	return nullptr;
+}
+
+void ZVExtensionManager::track_binding_instance(void *p_token, Object *p_object) {
+	ZVExtension *extension = _tracking_extension(loaded_extensions, p_token);
+	if (extension != nullptr) {
+		extension->track_instance_binding(p_object);
 	}
 }
 
 void ZVExtensionManager::untrack_binding_instance(void *p_token, Object *p_object) {
-	for (const Ref<ZVExtension> &extension : loaded_extensions) {
-		if (extension->get_token() == p_token) {
-			if (extension->is_reloadable()) {
-				extension->untrack_instance_binding(p_object);
-			}
-			return;
-		}
+	ZVExtension *extension = _tracking_extension(loaded_extensions, p_token);
+	if (extension != nullptr) {
+		extension->untrack_instance_binding(p_object);
 	}
 }

@@ -204,20 +204,33 @@ int64_t Compression::decompress(uint8_t *p_dst, int64_t p_dst_max_size, const ui
 
 namespace {
 
-// The next capacity of a growing output: doubled, but never past the limit
-// plus one byte (that byte is how a stream longer than the limit shows).
-int64_t dynamic_next_capacity(int64_t p_current, int64_t p_max_dst_size) {
-	int64_t next = p_current == 0 ? DYNAMIC_FIRST_CHUNK : p_current * 2;
-	if (p_max_dst_size >= 0 && next > p_max_dst_size + 1) {
-		next = p_max_dst_size + 1;
-	}
-	return next;
-}
 
 constexpr int DYNAMIC_OK = 0;
 constexpr int DYNAMIC_BAD_MODE = -1;
 constexpr int DYNAMIC_CORRUPT = -3;
 constexpr int DYNAMIC_TOO_LARGE = -5;
+
+// Makes room in a growing output once the decoder has filled it: the
+// capacity doubles, but never past the limit plus one byte (that byte is how
+// a stream longer than the limit shows). Gives DYNAMIC_OK while there is
+// room, DYNAMIC_TOO_LARGE past the limit, DYNAMIC_CORRUPT when memory ran out.
+int dynamic_make_room(Vector<uint8_t> &r_out, int64_t p_produced, int64_t p_max_dst_size) {
+	if (p_produced < r_out.size()) {
+		return DYNAMIC_OK;
+	}
+	if (p_max_dst_size >= 0 && p_produced > p_max_dst_size) {
+		return DYNAMIC_TOO_LARGE;
+	}
+	int64_t next = r_out.size() == 0 ? DYNAMIC_FIRST_CHUNK : r_out.size() * 2;
+	if (p_max_dst_size >= 0 && next > p_max_dst_size + 1) {
+		next = p_max_dst_size + 1;
+	}
+	// The decoder writes every byte before anything reads it.
+	if (r_out.resize_uninitialized(next) != OK) {
+		return DYNAMIC_CORRUPT;
+	}
+	return DYNAMIC_OK;
+}
 
 int dynamic_inflate(Vector<uint8_t> &r_out, int64_t p_max_dst_size, const uint8_t *p_src, int64_t p_src_size, Compression::Mode p_mode) {
 	z_stream stream;
@@ -237,16 +250,9 @@ int dynamic_inflate(Vector<uint8_t> &r_out, int64_t p_max_dst_size, const uint8_
 			in += take;
 			in_left -= take;
 		}
-		if (produced == r_out.size()) {
-			if (p_max_dst_size >= 0 && produced > p_max_dst_size) {
-				code = DYNAMIC_TOO_LARGE;
-				break;
-			}
-			const int64_t capacity = dynamic_next_capacity(r_out.size(), p_max_dst_size);
-			// The decoder writes every byte before anything reads it.
-			if (r_out.resize_uninitialized(capacity) != OK) {
-				break;
-			}
+		if (const int room_code = dynamic_make_room(r_out, produced, p_max_dst_size); room_code != DYNAMIC_OK) {
+			code = room_code;
+			break;
 		}
 		const int64_t room = r_out.size() - produced;
 		const uInt chunk = uInt(room < MAX_32_BIT_BUFFER ? room : MAX_32_BIT_BUFFER);
@@ -284,16 +290,9 @@ int dynamic_brotli(Vector<uint8_t> &r_out, int64_t p_max_dst_size, const uint8_t
 	int64_t produced = 0;
 	int code = DYNAMIC_CORRUPT;
 	for (;;) {
-		if (produced == r_out.size()) {
-			if (p_max_dst_size >= 0 && produced > p_max_dst_size) {
-				code = DYNAMIC_TOO_LARGE;
-				break;
-			}
-			const int64_t capacity = dynamic_next_capacity(r_out.size(), p_max_dst_size);
-			// The decoder writes every byte before anything reads it.
-			if (r_out.resize_uninitialized(capacity) != OK) {
-				break;
-			}
+		if (const int room_code = dynamic_make_room(r_out, produced, p_max_dst_size); room_code != DYNAMIC_OK) {
+			code = room_code;
+			break;
 		}
 		size_t out_left = size_t(r_out.size() - produced);
 		const size_t room = out_left;

@@ -201,6 +201,14 @@ Error JSON::_read_token(const char32_t *p_text, int32_t &r_index, int32_t p_len,
 		return ERR_PARSE_ERROR;
 	}
 
+	// A token of one character, past which reading goes on.
+	auto single = [&](TokenKind p_kind) -> Error {
+		r_token.type = p_kind;
+		r_token.value = Variant();
+		r_index++;
+		return OK;
+	};
+
 	while (true) {
 		const char32_t c = p_text[r_index];
 		switch (c) {
@@ -213,35 +221,17 @@ Error JSON::_read_token(const char32_t *p_text, int32_t &r_index, int32_t p_len,
 				r_index++;
 				continue;
 			case '{':
-				r_token.type = TOKEN_BRACE_OPEN;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
+				return single(TOKEN_BRACE_OPEN);
 			case '}':
-				r_token.type = TOKEN_BRACE_CLOSE;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
+				return single(TOKEN_BRACE_CLOSE);
 			case '[':
-				r_token.type = TOKEN_BRACKET_OPEN;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
+				return single(TOKEN_BRACKET_OPEN);
 			case ']':
-				r_token.type = TOKEN_BRACKET_CLOSE;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
+				return single(TOKEN_BRACKET_CLOSE);
 			case ':':
-				r_token.type = TOKEN_COLON;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
+				return single(TOKEN_COLON);
 			case ',':
-				r_token.type = TOKEN_COMMA;
-				r_token.value = Variant();
-				r_index++;
-				return OK;
+				return single(TOKEN_COMMA);
 			case '"': {
 				String text;
 				const Error err = _read_string_token(p_text, r_index, text, r_line, r_err_str);
@@ -335,40 +325,51 @@ Error JSON::_read_value(Variant &r_value, Token &p_token, const char32_t *p_text
 	}
 }
 
-Error JSON::_read_object(Dictionary &r_object, const char32_t *p_text, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str) {
+template <typename F>
+Error JSON::_read_items(const char32_t *p_text, int32_t &r_index, int32_t p_len, int32_t &r_line, String &r_err_str, TokenKind p_close, const char *p_expected_close, const char *p_expected_comma, F p_item) {
 	Token token;
 	bool need_comma = false;
 	while (true) {
 		if (r_index >= p_len) {
-			r_err_str = "Expected '}'";
+			r_err_str = p_expected_close;
 			return ERR_PARSE_ERROR;
 		}
-		Error err = _read_token(p_text, r_index, p_len, token, r_line, r_err_str);
+		const Error err = _read_token(p_text, r_index, p_len, token, r_line, r_err_str);
 		if (err != OK) {
 			return err;
 		}
-		if (token.type == TOKEN_BRACE_CLOSE) {
+		if (token.type == p_close) {
 			return OK;
 		}
 		if (need_comma) {
 			if (token.type != TOKEN_COMMA) {
-				r_err_str = "Expected '}' or ','";
+				r_err_str = p_expected_comma;
 				return ERR_PARSE_ERROR;
 			}
 			need_comma = false;
 			continue;
 		}
-		if (token.type != TOKEN_STRING) {
+		const Error item_err = p_item(token);
+		if (item_err != OK) {
+			return item_err;
+		}
+		need_comma = true;
+	}
+}
+
+Error JSON::_read_object(Dictionary &r_object, const char32_t *p_text, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str) {
+	return _read_items(p_text, r_index, p_len, r_line, r_err_str, TOKEN_BRACE_CLOSE, "Expected '}'", "Expected '}' or ','", [&](Token &r_token) -> Error {
+		if (r_token.type != TOKEN_STRING) {
 			r_err_str = "Expected key";
 			return ERR_PARSE_ERROR;
 		}
-		const Variant key = token.value;
+		const Variant key = r_token.value;
 
-		err = _read_token(p_text, r_index, p_len, token, r_line, r_err_str);
+		Error err = _read_token(p_text, r_index, p_len, r_token, r_line, r_err_str);
 		if (err != OK) {
 			return err;
 		}
-		if (token.type != TOKEN_COLON) {
+		if (r_token.type != TOKEN_COLON) {
 			r_err_str = "Expected ':'";
 			return ERR_PARSE_ERROR;
 		}
@@ -376,52 +377,31 @@ Error JSON::_read_object(Dictionary &r_object, const char32_t *p_text, int32_t &
 			r_err_str = "Expected '}'";
 			return ERR_PARSE_ERROR;
 		}
-		err = _read_token(p_text, r_index, p_len, token, r_line, r_err_str);
+		err = _read_token(p_text, r_index, p_len, r_token, r_line, r_err_str);
 		if (err != OK) {
 			return err;
 		}
 		Variant value;
-		err = _read_value(value, token, p_text, r_index, p_len, r_line, p_depth, r_err_str);
+		err = _read_value(value, r_token, p_text, r_index, p_len, r_line, p_depth, r_err_str);
 		if (err != OK) {
 			return err;
 		}
 		// A repeated key keeps its first position and takes the last value.
 		r_object[key] = value;
-		need_comma = true;
-	}
+		return OK;
+	});
 }
 
 Error JSON::_read_array(Array &r_array, const char32_t *p_text, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str) {
-	Token token;
-	bool need_comma = false;
-	while (true) {
-		if (r_index >= p_len) {
-			r_err_str = "Expected ']'";
-			return ERR_PARSE_ERROR;
-		}
-		Error err = _read_token(p_text, r_index, p_len, token, r_line, r_err_str);
-		if (err != OK) {
-			return err;
-		}
-		if (token.type == TOKEN_BRACKET_CLOSE) {
-			return OK;
-		}
-		if (need_comma) {
-			if (token.type != TOKEN_COMMA) {
-				r_err_str = "Expected ','";
-				return ERR_PARSE_ERROR;
-			}
-			need_comma = false;
-			continue;
-		}
+	return _read_items(p_text, r_index, p_len, r_line, r_err_str, TOKEN_BRACKET_CLOSE, "Expected ']'", "Expected ','", [&](Token &r_token) -> Error {
 		Variant value;
-		err = _read_value(value, token, p_text, r_index, p_len, r_line, p_depth, r_err_str);
+		const Error err = _read_value(value, r_token, p_text, r_index, p_len, r_line, p_depth, r_err_str);
 		if (err != OK) {
 			return err;
 		}
 		r_array.push_back(value);
-		need_comma = true;
-	}
+		return OK;
+	});
 }
 
 Error JSON::_read_document(const String &p_json, Variant &r_value, String &r_err_str, int32_t &r_err_line) {

@@ -56,6 +56,10 @@ private:
 
 	[[nodiscard]] static Error _read_token(const char32_t *p_text, int32_t &r_index, int32_t p_len, Token &r_token, int32_t &r_line, String &r_err_str);
 	[[nodiscard]] static Error _read_value(Variant &r_value, Token &p_token, const char32_t *p_text, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str);
+	// Reads the items of an object or array up to p_close, separated by
+	// commas; p_item reads one item from its first token.
+	template <typename F>
+	[[nodiscard]] static Error _read_items(const char32_t *p_text, int32_t &r_index, int32_t p_len, int32_t &r_line, String &r_err_str, TokenKind p_close, const char *p_expected_close, const char *p_expected_comma, F p_item);
 	[[nodiscard]] static Error _read_object(Dictionary &r_object, const char32_t *p_text, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str);
 	[[nodiscard]] static Error _read_array(Array &r_array, const char32_t *p_text, int32_t &r_index, int32_t p_len, int32_t &r_line, int32_t p_depth, String &r_err_str);
 	[[nodiscard]] static Error _read_document(const String &p_json, Variant &r_value, String &r_err_str, int32_t &r_err_line);

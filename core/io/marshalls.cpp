@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 void EncodedObjectAsID::_bind_methods() {
@@ -162,17 +163,9 @@ Error _decode_container_type(const uint8_t *&buf, int &len, int &r_used, uint32_
 			}
 			return OK;
 		}
-		case CONTAINER_TYPE_KIND_CLASS_NAME: {
-			String str;
-			const Error err = _decode_string(buf, len, r_used, str);
-			if (err != OK) {
-				return err;
-			}
-			r_type.type = Variant::OBJECT;
-			r_type.class_name = p_allow_objects ? StringName(str) : _encoded_object_class();
-			return OK;
-		}
+		case CONTAINER_TYPE_KIND_CLASS_NAME:
 		case CONTAINER_TYPE_KIND_SCRIPT: {
+			// A class name or a script path.
 			String path;
 			const Error err = _decode_string(buf, len, r_used, path);
 			if (err != OK) {
@@ -181,6 +174,10 @@ Error _decode_container_type(const uint8_t *&buf, int &len, int &r_used, uint32_
 			r_type.type = Variant::OBJECT;
 			if (!p_allow_objects) {
 				r_type.class_name = _encoded_object_class();
+				return OK;
+			}
+			if (p_kind == CONTAINER_TYPE_KIND_CLASS_NAME) {
+				r_type.class_name = StringName(path);
 				return OK;
 			}
 			ERR_FAIL_COND_V_MSG(!_is_script_path(path) || !_script_resource_exists(path), ERR_INVALID_DATA, String("Invalid script path \"") + path + String("\"."));
@@ -238,11 +235,37 @@ public:
 		const float z = next();
 		return Vector4(x, y, z, next());
 	}
+	// The rows or columns of a matrix type, in order.
+	template <size_t N>
+	void fill(Vector2 (&r_vectors)[N]) {
+		for (Vector2 &v : r_vectors) {
+			v = next2();
+		}
+	}
+	template <size_t N>
+	void fill(Vector3 (&r_vectors)[N]) {
+		for (Vector3 &v : r_vectors) {
+			v = next3();
+		}
+	}
+	template <size_t N>
+	void fill(Vector4 (&r_vectors)[N]) {
+		for (Vector4 &v : r_vectors) {
+			v = next4();
+		}
+	}
 };
 
 int _real_bytes(uint32_t p_header, int p_count) {
 	return int((p_header & HEADER_DATA_FLAG_64) ? sizeof(double) : sizeof(float)) * p_count;
 }
+
+// Sizes m_count reals against the input, counts them as used and opens
+// `reader` on them.
+#define DECODE_REALS(m_count)             \
+	DECODE_CHECK_REALS(m_count)           \
+	RealReader reader(buf, header);       \
+	r_used += _real_bytes(header, m_count);
 
 int32_t _read_int32(const uint8_t *p_buf) {
 	return int32_t(decode_uint32(p_buf));
@@ -297,10 +320,8 @@ Error _decode_flat(Variant &r_variant, uint32_t header, const uint8_t *buf, int 
 			}
 		} break;
 		case Variant::VECTOR2: {
-			DECODE_CHECK_REALS(2)
-			RealReader reader(buf, header);
+			DECODE_REALS(2)
 			r_variant = reader.next2();
-			r_used += _real_bytes(header, 2);
 		} break;
 		case Variant::VECTOR2I: {
 			DECODE_FAIL_COND_V(len < 4 * 2, ERR_INVALID_DATA);
@@ -308,11 +329,9 @@ Error _decode_flat(Variant &r_variant, uint32_t header, const uint8_t *buf, int 
 			r_used += 4 * 2;
 		} break;
 		case Variant::RECT2: {
-			DECODE_CHECK_REALS(4)
-			RealReader reader(buf, header);
+			DECODE_REALS(4)
 			const Vector2 position = reader.next2();
 			r_variant = Rect2(position, reader.next2());
-			r_used += _real_bytes(header, 4);
 		} break;
 		case Variant::RECT2I: {
 			DECODE_FAIL_COND_V(len < 4 * 4, ERR_INVALID_DATA);
@@ -320,10 +339,8 @@ Error _decode_flat(Variant &r_variant, uint32_t header, const uint8_t *buf, int 
 			r_used += 4 * 4;
 		} break;
 		case Variant::VECTOR3: {
-			DECODE_CHECK_REALS(3)
-			RealReader reader(buf, header);
+			DECODE_REALS(3)
 			r_variant = reader.next3();
-			r_used += _real_bytes(header, 3);
 		} break;
 		case Variant::VECTOR3I: {
 			DECODE_FAIL_COND_V(len < 4 * 3, ERR_INVALID_DATA);
@@ -331,20 +348,14 @@ Error _decode_flat(Variant &r_variant, uint32_t header, const uint8_t *buf, int 
 			r_used += 4 * 3;
 		} break;
 		case Variant::TRANSFORM2D: {
-			DECODE_CHECK_REALS(6)
-			RealReader reader(buf, header);
+			DECODE_REALS(6)
 			Transform2D value;
-			for (int i = 0; i < 3; i++) {
-				value.columns[i] = reader.next2();
-			}
+			reader.fill(value.columns);
 			r_variant = value;
-			r_used += _real_bytes(header, 6);
 		} break;
 		case Variant::VECTOR4: {
-			DECODE_CHECK_REALS(4)
-			RealReader reader(buf, header);
+			DECODE_REALS(4)
 			r_variant = reader.next4();
-			r_used += _real_bytes(header, 4);
 		} break;
 		case Variant::VECTOR4I: {
 			DECODE_FAIL_COND_V(len < 4 * 4, ERR_INVALID_DATA);
@@ -352,56 +363,38 @@ Error _decode_flat(Variant &r_variant, uint32_t header, const uint8_t *buf, int 
 			r_used += 4 * 4;
 		} break;
 		case Variant::PLANE: {
-			DECODE_CHECK_REALS(4)
-			RealReader reader(buf, header);
+			DECODE_REALS(4)
 			const Vector3 normal = reader.next3();
 			r_variant = Plane(normal, reader.next());
-			r_used += _real_bytes(header, 4);
 		} break;
 		case Variant::QUATERNION: {
-			DECODE_CHECK_REALS(4)
-			RealReader reader(buf, header);
+			DECODE_REALS(4)
 			const Vector4 v = reader.next4();
 			r_variant = Quaternion(v.x, v.y, v.z, v.w);
-			r_used += _real_bytes(header, 4);
 		} break;
 		case Variant::AABB: {
-			DECODE_CHECK_REALS(6)
-			RealReader reader(buf, header);
+			DECODE_REALS(6)
 			const Vector3 position = reader.next3();
 			r_variant = ::AABB(position, reader.next3());
-			r_used += _real_bytes(header, 6);
 		} break;
 		case Variant::BASIS: {
-			DECODE_CHECK_REALS(9)
-			RealReader reader(buf, header);
+			DECODE_REALS(9)
 			Basis value;
-			for (int i = 0; i < 3; i++) {
-				value.rows[i] = reader.next3();
-			}
+			reader.fill(value.rows);
 			r_variant = value;
-			r_used += _real_bytes(header, 9);
 		} break;
 		case Variant::TRANSFORM3D: {
-			DECODE_CHECK_REALS(12)
-			RealReader reader(buf, header);
+			DECODE_REALS(12)
 			Transform3D value;
-			for (int i = 0; i < 3; i++) {
-				value.basis.rows[i] = reader.next3();
-			}
+			reader.fill(value.basis.rows);
 			value.origin = reader.next3();
 			r_variant = value;
-			r_used += _real_bytes(header, 12);
 		} break;
 		case Variant::PROJECTION: {
-			DECODE_CHECK_REALS(16)
-			RealReader reader(buf, header);
+			DECODE_REALS(16)
 			Projection value;
-			for (int i = 0; i < 4; i++) {
-				value.columns[i] = reader.next4();
-			}
+			reader.fill(value.columns);
 			r_variant = value;
-			r_used += _real_bytes(header, 16);
 		} break;
 		case Variant::COLOR: {
 			DECODE_FAIL_COND_V(len < 4 * 4, ERR_INVALID_DATA);
@@ -470,6 +463,38 @@ Error _decode_flat(Variant &r_variant, uint32_t header, const uint8_t *buf, int 
 	return OK;
 }
 
+// Sizes a packed array of p_size-byte elements against the input; the
+// element size is spelled out in the report, as readers of logs see it.
+#define DECODE_CHECK_PACKED(m_size)                                              \
+	MARSHAL_FAIL_MUL_OF("decode_variant", count, m_size, ERR_INVALID_DATA);      \
+	DECODE_FAIL_COND_V(count < 0 || count * m_size > len, ERR_INVALID_DATA);
+
+// The same for vectors of m_components reals, float32 or (with the 64-bit
+// flag) float64 each; counts the array as used and opens `reader` on it.
+#define DECODE_PACKED_REALS(m_components)                                                                            \
+	if (header & HEADER_DATA_FLAG_64) {                                                                                    \
+		MARSHAL_FAIL_MUL_OF("decode_variant", count, sizeof(double) * m_components, ERR_INVALID_DATA);                     \
+		DECODE_FAIL_COND_V(count < 0 || count * sizeof(double) * m_components > (size_t)len, ERR_INVALID_DATA);            \
+	} else {                                                                                                               \
+		MARSHAL_FAIL_MUL_OF("decode_variant", count, sizeof(float) * m_components, ERR_INVALID_DATA);                      \
+		DECODE_FAIL_COND_V(count < 0 || count * sizeof(float) * m_components > (size_t)len, ERR_INVALID_DATA);             \
+	}                                                                                                                      \
+	RealReader reader(buf, header);                                                                                        \
+	r_used += 4 + _real_bytes(header, m_components) * count;
+
+// p_count elements, each made by p_read from its index; the count has been
+// checked against the input.
+template <typename T, typename R>
+Vector<T> _read_packed(int32_t p_count, R p_read) {
+	Vector<T> data;
+	data.resize(p_count);
+	T *w = data.ptrw();
+	for (int32_t i = 0; i < p_count; i++) {
+		w[i] = p_read(i);
+	}
+	return data;
+}
+
 // Packed arrays: a count, then fixed-size elements (or strings).
 Error _decode_packed(Variant &r_variant, uint32_t header, const uint8_t *buf, int len, int &r_used) {
 	const Variant::Type type = Variant::Type(header & HEADER_TYPE_MASK);
@@ -491,51 +516,23 @@ Error _decode_packed(Variant &r_variant, uint32_t header, const uint8_t *buf, in
 			r_used += 4 + count + ((count % 4) != 0 ? 4 - count % 4 : 0);
 		} break;
 		case Variant::PACKED_INT32_ARRAY: {
-			MARSHAL_FAIL_MUL_OF("decode_variant", count, 4, ERR_INVALID_DATA);
-			DECODE_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
-			PackedInt32Array data;
-			data.resize(count);
-			int32_t *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
-				w[i] = _read_int32(buf + i * 4);
-			}
-			r_variant = data;
+			DECODE_CHECK_PACKED(4)
+			r_variant = _read_packed<int32_t>(count, [buf](int32_t p_index) { return _read_int32(buf + p_index * 4); });
 			r_used += 4 + count * 4;
 		} break;
 		case Variant::PACKED_INT64_ARRAY: {
-			MARSHAL_FAIL_MUL_OF("decode_variant", count, 8, ERR_INVALID_DATA);
-			DECODE_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
-			PackedInt64Array data;
-			data.resize(count);
-			int64_t *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
-				w[i] = int64_t(decode_uint64(buf + i * 8));
-			}
-			r_variant = data;
+			DECODE_CHECK_PACKED(8)
+			r_variant = _read_packed<int64_t>(count, [buf](int32_t p_index) { return int64_t(decode_uint64(buf + p_index * 8)); });
 			r_used += 4 + count * 8;
 		} break;
 		case Variant::PACKED_FLOAT32_ARRAY: {
-			MARSHAL_FAIL_MUL_OF("decode_variant", count, 4, ERR_INVALID_DATA);
-			DECODE_FAIL_COND_V(count < 0 || count * 4 > len, ERR_INVALID_DATA);
-			PackedFloat32Array data;
-			data.resize(count);
-			float *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
-				w[i] = decode_float(buf + i * 4);
-			}
-			r_variant = data;
+			DECODE_CHECK_PACKED(4)
+			r_variant = _read_packed<float>(count, [buf](int32_t p_index) { return decode_float(buf + p_index * 4); });
 			r_used += 4 + count * 4;
 		} break;
 		case Variant::PACKED_FLOAT64_ARRAY: {
-			MARSHAL_FAIL_MUL_OF("decode_variant", count, 8, ERR_INVALID_DATA);
-			DECODE_FAIL_COND_V(count < 0 || count * 8 > len, ERR_INVALID_DATA);
-			PackedFloat64Array data;
-			data.resize(count);
-			double *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
-				w[i] = decode_double(buf + i * 8);
-			}
-			r_variant = data;
+			DECODE_CHECK_PACKED(8)
+			r_variant = _read_packed<double>(count, [buf](int32_t p_index) { return decode_double(buf + p_index * 8); });
 			r_used += 4 + count * 8;
 		} break;
 		case Variant::PACKED_STRING_ARRAY: {
@@ -553,81 +550,24 @@ Error _decode_packed(Variant &r_variant, uint32_t header, const uint8_t *buf, in
 			}
 			r_variant = data;
 		} break;
-		case Variant::PACKED_VECTOR2_ARRAY:
-		case Variant::PACKED_VECTOR3_ARRAY:
+		case Variant::PACKED_VECTOR2_ARRAY: {
+			DECODE_PACKED_REALS(2)
+			r_variant = _read_packed<Vector2>(count, [&reader](int32_t) { return reader.next2(); });
+		} break;
+		case Variant::PACKED_VECTOR3_ARRAY: {
+			DECODE_PACKED_REALS(3)
+			r_variant = _read_packed<Vector3>(count, [&reader](int32_t) { return reader.next3(); });
+		} break;
 		case Variant::PACKED_VECTOR4_ARRAY: {
-			const int components = type == Variant::PACKED_VECTOR2_ARRAY ? 2 : (type == Variant::PACKED_VECTOR3_ARRAY ? 3 : 4);
-			const bool wide = (header & HEADER_DATA_FLAG_64) != 0;
-			if (wide) {
-				switch (components) {
-					case 2:
-						MARSHAL_FAIL_MUL_OF("decode_variant", count, sizeof(double) * 2, ERR_INVALID_DATA);
-						DECODE_FAIL_COND_V(count < 0 || count * sizeof(double) * 2 > (size_t)len, ERR_INVALID_DATA);
-						break;
-					case 3:
-						MARSHAL_FAIL_MUL_OF("decode_variant", count, sizeof(double) * 3, ERR_INVALID_DATA);
-						DECODE_FAIL_COND_V(count < 0 || count * sizeof(double) * 3 > (size_t)len, ERR_INVALID_DATA);
-						break;
-					default:
-						MARSHAL_FAIL_MUL_OF("decode_variant", count, sizeof(double) * 4, ERR_INVALID_DATA);
-						DECODE_FAIL_COND_V(count < 0 || count * sizeof(double) * 4 > (size_t)len, ERR_INVALID_DATA);
-						break;
-				}
-			} else {
-				switch (components) {
-					case 2:
-						MARSHAL_FAIL_MUL_OF("decode_variant", count, sizeof(float) * 2, ERR_INVALID_DATA);
-						DECODE_FAIL_COND_V(count < 0 || count * sizeof(float) * 2 > (size_t)len, ERR_INVALID_DATA);
-						break;
-					case 3:
-						MARSHAL_FAIL_MUL_OF("decode_variant", count, sizeof(float) * 3, ERR_INVALID_DATA);
-						DECODE_FAIL_COND_V(count < 0 || count * sizeof(float) * 3 > (size_t)len, ERR_INVALID_DATA);
-						break;
-					default:
-						MARSHAL_FAIL_MUL_OF("decode_variant", count, sizeof(float) * 4, ERR_INVALID_DATA);
-						DECODE_FAIL_COND_V(count < 0 || count * sizeof(float) * 4 > (size_t)len, ERR_INVALID_DATA);
-						break;
-				}
-			}
-			RealReader reader(buf, header);
-			if (type == Variant::PACKED_VECTOR2_ARRAY) {
-				PackedVector2Array data;
-				data.resize(count);
-				Vector2 *w = data.ptrw();
-				for (int32_t i = 0; i < count; i++) {
-					w[i] = reader.next2();
-				}
-				r_variant = data;
-			} else if (type == Variant::PACKED_VECTOR3_ARRAY) {
-				PackedVector3Array data;
-				data.resize(count);
-				Vector3 *w = data.ptrw();
-				for (int32_t i = 0; i < count; i++) {
-					w[i] = reader.next3();
-				}
-				r_variant = data;
-			} else {
-				PackedVector4Array data;
-				data.resize(count);
-				Vector4 *w = data.ptrw();
-				for (int32_t i = 0; i < count; i++) {
-					w[i] = reader.next4();
-				}
-				r_variant = data;
-			}
-			r_used += 4 + _real_bytes(header, components) * count;
+			DECODE_PACKED_REALS(4)
+			r_variant = _read_packed<Vector4>(count, [&reader](int32_t) { return reader.next4(); });
 		} break;
 		case Variant::PACKED_COLOR_ARRAY: {
-			MARSHAL_FAIL_MUL_OF("decode_variant", count, 4 * 4, ERR_INVALID_DATA);
-			DECODE_FAIL_COND_V(count < 0 || count * 4 * 4 > len, ERR_INVALID_DATA);
-			PackedColorArray data;
-			data.resize(count);
-			Color *w = data.ptrw();
-			for (int32_t i = 0; i < count; i++) {
-				const uint8_t *c = buf + i * 16;
-				w[i] = Color(decode_float(c), decode_float(c + 4), decode_float(c + 8), decode_float(c + 12));
-			}
-			r_variant = data;
+			DECODE_CHECK_PACKED(4 * 4)
+			r_variant = _read_packed<Color>(count, [buf](int32_t p_index) {
+				const uint8_t *c = buf + p_index * 16;
+				return Color(decode_float(c), decode_float(c + 4), decode_float(c + 8), decode_float(c + 12));
+			});
 			r_used += 4 + count * 4 * 4;
 		} break;
 		default: {
@@ -651,17 +591,30 @@ Error _decode_nested(Variant &r_value, const uint8_t *&buf, int &len, int &r_use
 	return OK;
 }
 
-Error _decode_array(Variant &r_variant, uint32_t header, const uint8_t *buf, int len, int &r_used, bool p_allow_objects, int p_depth) {
-	ContainerTypeInfo element_type;
-	Error err = _decode_container_type(buf, len, r_used, (header >> HEADER_ARRAY_KIND_SHIFT) & HEADER_KIND_MASK, element_type, p_allow_objects);
-	if (err != OK) {
-		return err;
+// What leads a container: the type descriptor of each typed side, in order
+// (a kind from the header and where the type goes), then the element count.
+Error _decode_container_head(const uint8_t *&buf, int &len, int &r_used, std::initializer_list<std::pair<uint32_t, ContainerTypeInfo *>> p_sides, bool p_allow_objects, int32_t &r_count) {
+	for (const std::pair<uint32_t, ContainerTypeInfo *> &side : p_sides) {
+		const Error err = _decode_container_type(buf, len, r_used, side.first, *side.second, p_allow_objects);
+		if (err != OK) {
+			return err;
+		}
 	}
 	DECODE_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
-	const int32_t count = int32_t(decode_uint32(buf) & CONTAINER_COUNT_MASK);
+	r_count = int32_t(decode_uint32(buf) & CONTAINER_COUNT_MASK);
 	buf += 4;
 	len -= 4;
 	r_used += 4;
+	return OK;
+}
+
+Error _decode_array(Variant &r_variant, uint32_t header, const uint8_t *buf, int len, int &r_used, bool p_allow_objects, int p_depth) {
+	ContainerTypeInfo element_type;
+	int32_t count = 0;
+	Error err = _decode_container_head(buf, len, r_used, { { (header >> HEADER_ARRAY_KIND_SHIFT) & HEADER_KIND_MASK, &element_type } }, p_allow_objects, count);
+	if (err != OK) {
+		return err;
+	}
 
 	Array array;
 	if (element_type.type != Variant::NIL) {
@@ -681,19 +634,13 @@ Error _decode_array(Variant &r_variant, uint32_t header, const uint8_t *buf, int
 Error _decode_dictionary(Variant &r_variant, uint32_t header, const uint8_t *buf, int len, int &r_used, bool p_allow_objects, int p_depth) {
 	ContainerTypeInfo key_type;
 	ContainerTypeInfo value_type;
-	Error err = _decode_container_type(buf, len, r_used, (header >> HEADER_DICTIONARY_KEY_KIND_SHIFT) & HEADER_KIND_MASK, key_type, p_allow_objects);
+	int32_t count = 0;
+	Error err = _decode_container_head(buf, len, r_used,
+			{ { (header >> HEADER_DICTIONARY_KEY_KIND_SHIFT) & HEADER_KIND_MASK, &key_type }, { (header >> HEADER_DICTIONARY_VALUE_KIND_SHIFT) & HEADER_KIND_MASK, &value_type } },
+			p_allow_objects, count);
 	if (err != OK) {
 		return err;
 	}
-	err = _decode_container_type(buf, len, r_used, (header >> HEADER_DICTIONARY_VALUE_KIND_SHIFT) & HEADER_KIND_MASK, value_type, p_allow_objects);
-	if (err != OK) {
-		return err;
-	}
-	DECODE_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
-	const int32_t count = int32_t(decode_uint32(buf) & CONTAINER_COUNT_MASK);
-	buf += 4;
-	len -= 4;
-	r_used += 4;
 
 	Dictionary dictionary;
 	if (key_type.type != Variant::NIL || value_type.type != Variant::NIL) {
@@ -815,6 +762,16 @@ Error _decode_object(Variant &r_variant, uint32_t header, const uint8_t *buf, in
 
 // ---- encoding ----
 
+// Zero bytes up to the next 4-byte boundary of the running length.
+void _encode_pad(uint8_t *&buf, int &r_len) {
+	while (r_len % 4) {
+		if (buf != nullptr) {
+			*(buf++) = 0;
+		}
+		r_len++;
+	}
+}
+
 // Writes the string form, padding with zeros on the running length. Plain
 // ASCII, the usual case, is copied without building the UTF-8 copy; both
 // passes take the same branch, so their lengths agree.
@@ -849,12 +806,7 @@ void _encode_string(const String &p_string, uint8_t *&buf, int &r_len) {
 		}
 		r_len += 4 + length;
 	}
-	while (r_len % 4) {
-		if (buf != nullptr) {
-			*(buf++) = 0;
-		}
-		r_len++;
-	}
+	_encode_pad(buf, r_len);
 }
 
 // The value a Variant holds, read in place: no reference-counted copy.
@@ -1043,6 +995,14 @@ void _encode_packed(const Vector<T> &p_data, uint8_t *&buf, int &r_len, int p_el
 	r_len += p_element_bytes * count;
 }
 
+// One packed element made of N reals, written as float32 each.
+template <size_t N>
+void _write_floats(const float (&p_reals)[N], uint8_t *p_out) {
+	for (size_t i = 0; i < N; i++) {
+		encode_float(p_reals[i], p_out + i * 4);
+	}
+}
+
 // Everything but containers and objects.
 Error _encode_flat(const Variant &p_variant, uint8_t *&buf, int &r_len, uint32_t p_flags) {
 	switch (p_variant.get_type()) {
@@ -1208,12 +1168,7 @@ Error _encode_flat(const Variant &p_variant, uint8_t *&buf, int &r_len, uint32_t
 				buf += count;
 			}
 			r_len += count;
-			while (r_len % 4) {
-				if (buf != nullptr) {
-					*(buf++) = 0;
-				}
-				r_len++;
-			}
+			_encode_pad(buf, r_len);
 		} break;
 		case Variant::PACKED_INT32_ARRAY: {
 			_encode_packed(_held<PackedInt32Array>(p_variant), buf, r_len, 4, [](int32_t p_value, uint8_t *p_out) { encode_uint32(uint32_t(p_value), p_out); });
@@ -1243,42 +1198,20 @@ Error _encode_flat(const Variant &p_variant, uint8_t *&buf, int &r_len, uint32_t
 					buf += length;
 				}
 				r_len += 4 + length;
-				while (r_len % 4) {
-					if (buf != nullptr) {
-						*(buf++) = 0;
-					}
-					r_len++;
-				}
+				_encode_pad(buf, r_len);
 			}
 		} break;
 		case Variant::PACKED_VECTOR2_ARRAY: {
-			_encode_packed(_held<PackedVector2Array>(p_variant), buf, r_len, 8, [](const Vector2 &p_value, uint8_t *p_out) {
-				encode_float(p_value.x, p_out);
-				encode_float(p_value.y, p_out + 4);
-			});
+			_encode_packed(_held<PackedVector2Array>(p_variant), buf, r_len, 8, [](const Vector2 &p_value, uint8_t *p_out) { _write_floats({ p_value.x, p_value.y }, p_out); });
 		} break;
 		case Variant::PACKED_VECTOR3_ARRAY: {
-			_encode_packed(_held<PackedVector3Array>(p_variant), buf, r_len, 12, [](const Vector3 &p_value, uint8_t *p_out) {
-				encode_float(p_value.x, p_out);
-				encode_float(p_value.y, p_out + 4);
-				encode_float(p_value.z, p_out + 8);
-			});
+			_encode_packed(_held<PackedVector3Array>(p_variant), buf, r_len, 12, [](const Vector3 &p_value, uint8_t *p_out) { _write_floats({ p_value.x, p_value.y, p_value.z }, p_out); });
 		} break;
 		case Variant::PACKED_COLOR_ARRAY: {
-			_encode_packed(_held<PackedColorArray>(p_variant), buf, r_len, 16, [](const Color &p_value, uint8_t *p_out) {
-				encode_float(p_value.r, p_out);
-				encode_float(p_value.g, p_out + 4);
-				encode_float(p_value.b, p_out + 8);
-				encode_float(p_value.a, p_out + 12);
-			});
+			_encode_packed(_held<PackedColorArray>(p_variant), buf, r_len, 16, [](const Color &p_value, uint8_t *p_out) { _write_floats({ p_value.r, p_value.g, p_value.b, p_value.a }, p_out); });
 		} break;
 		case Variant::PACKED_VECTOR4_ARRAY: {
-			_encode_packed(_held<PackedVector4Array>(p_variant), buf, r_len, 16, [](const Vector4 &p_value, uint8_t *p_out) {
-				encode_float(p_value.x, p_out);
-				encode_float(p_value.y, p_out + 4);
-				encode_float(p_value.z, p_out + 8);
-				encode_float(p_value.w, p_out + 12);
-			});
+			_encode_packed(_held<PackedVector4Array>(p_variant), buf, r_len, 16, [](const Vector4 &p_value, uint8_t *p_out) { _write_floats({ p_value.x, p_value.y, p_value.z, p_value.w }, p_out); });
 		} break;
 		default: {
 			_err_print_error("encode_variant", __FILE__, __LINE__, "Method/function failed. Returning: ERR_BUG", "");

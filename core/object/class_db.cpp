@@ -1425,16 +1425,22 @@ bool ClassDB::_can_instantiate(ClassRecord *p_class_record, bool p_exposed_only)
 	return _has_extension_creation(p_class_record->zvextension);
 }
 
+// The by-name answer of can_instantiate for a found record: an editor class
+// only while the editor runs. Caller holds the lock.
+static bool _can_instantiate_by_name(ClassDB::ClassRecord *p_record) {
+	if (_is_editor_api(p_record->api_type) && !ClassDB::_is_editor_hint()) {
+		return false;
+	}
+	return ClassDB::_can_instantiate(p_record, true);
+}
+
 bool ClassDB::can_instantiate(const StringName &p_class) {
 	Lock lock(Lock::STATE_READ);
 	ClassRecord *ti = classes.getptr(p_class);
 	if (ti == nullptr) {
 		ERR_FAIL_V_MSG(false, _quoted_class_message("Cannot get class '", p_class, "'."));
 	}
-	if (_is_editor_api(ti->api_type) && !_is_editor_hint()) {
-		return false;
-	}
-	return _can_instantiate(ti, true);
+	return _can_instantiate_by_name(ti);
 }
 
 bool ClassDB::is_abstract(const StringName &p_class) {
@@ -1458,10 +1464,7 @@ bool ClassDB::is_virtual(const StringName &p_class) {
 	if (ti == nullptr) {
 		ERR_FAIL_V_MSG(false, _quoted_class_message("Cannot get class '", p_class, "'."));
 	}
-	if (_is_editor_api(ti->api_type) && !_is_editor_hint()) {
-		return false;
-	}
-	return _can_instantiate(ti, true) && ti->is_virtual;
+	return _can_instantiate_by_name(ti) && ti->is_virtual;
 }
 
 // The record for a creation by name: an old name that cannot be created
@@ -1534,32 +1537,27 @@ Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_require
 
 Object *ClassDB::_instantiate_from_zvextension(ObjectZVExtension *p_extension, bool p_notify_postinitialize, bool p_initial_reference) {
 	const ZVExtensionBool notify = p_notify_postinitialize ? 1 : 0;
-	if (p_initial_reference) {
-		if (p_extension->create_instance3 != nullptr) {
-			return static_cast<Object *>(p_extension->create_instance3(p_extension->class_userdata, notify));
-		}
-		if (p_extension->create_instance2 != nullptr) {
-			Object *object = static_cast<Object *>(p_extension->create_instance2(p_extension->class_userdata, notify));
-			RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
-			if (ref_counted != nullptr) {
+	// create_instance3 hands the object over with its first reference taken,
+	// create_instance2 with it pending: the one that matches the caller's
+	// wish is used as it is, the other is corrected afterwards.
+	const ZVExtensionClassCreateInstance2 matching = p_initial_reference ? p_extension->create_instance3 : p_extension->create_instance2;
+	const ZVExtensionClassCreateInstance2 other = p_initial_reference ? p_extension->create_instance2 : p_extension->create_instance3;
+	if (matching != nullptr) {
+		return static_cast<Object *>(matching(p_extension->class_userdata, notify));
+	}
+	if (other != nullptr) {
+		Object *object = static_cast<Object *>(other(p_extension->class_userdata, notify));
+		RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
+		if (ref_counted != nullptr) {
+			if (p_initial_reference) {
 				ref_counted->init_ref();
-			}
-			return object;
-		}
-	} else {
-		if (p_extension->create_instance2 != nullptr) {
-			return static_cast<Object *>(p_extension->create_instance2(p_extension->class_userdata, notify));
-		}
-		if (p_extension->create_instance3 != nullptr) {
-			Object *object = static_cast<Object *>(p_extension->create_instance3(p_extension->class_userdata, notify));
-			RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
-			if (ref_counted != nullptr) {
+			} else {
 				// The reference the callback took becomes the pending one
 				// again, so the caller's first Ref adopts it.
 				ref_counted->restore_init_ref();
 			}
-			return object;
 		}
+		return object;
 	}
 	ERR_FAIL_V_MSG(nullptr, vformat("Internal error; ObjectZVExtension of %s has neither create_instance2 nor create_instance3.", p_extension->class_name));
 }

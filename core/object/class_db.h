@@ -467,19 +467,32 @@ public:
 		}
 	}
 
-	// A creatable, exposed class; p_virtual marks it virtual.
-	template <typename T>
-	static void register_class(bool p_virtual = false) {
+	// The steps every registration template shares: T's record is made,
+	// p_fill sets what the kind of registration decides, then the record
+	// takes the current API and T's identity. p_extra_data runs T's extra
+	// registration hook last.
+	template <typename T, typename F>
+	static void _register_class_record(F p_fill, bool p_extra_data = true) {
 		Lock lock(Lock::STATE_WRITE);
 		T::initialize_class();
 		ClassRecord *t = classes.getptr(T::get_class_static());
 		ERR_FAIL_NULL(t);
-		t->creation_func = &create_instance_of<T>;
-		t->exposed = true;
-		t->is_virtual = p_virtual;
+		p_fill(t);
 		t->api_type = current_api;
 		t->class_ptr = T::get_class_ptr_static();
-		_run_extra_class_data<T>();
+		if (p_extra_data) {
+			_run_extra_class_data<T>();
+		}
+	}
+
+	// A creatable, exposed class; p_virtual marks it virtual.
+	template <typename T>
+	static void register_class(bool p_virtual = false) {
+		_register_class_record<T>([p_virtual](ClassRecord *p_record) {
+			p_record->creation_func = &create_instance_of<T>;
+			p_record->exposed = true;
+			p_record->is_virtual = p_virtual;
+		});
 	}
 
 	// Same as register_class(true).
@@ -491,58 +504,37 @@ public:
 	// An exposed base class that cannot be created from its record.
 	template <typename T>
 	static void register_abstract_class() {
-		Lock lock(Lock::STATE_WRITE);
-		T::initialize_class();
-		ClassRecord *t = classes.getptr(T::get_class_static());
-		ERR_FAIL_NULL(t);
-		t->exposed = true;
-		t->api_type = current_api;
-		t->class_ptr = T::get_class_ptr_static();
+		_register_class_record<T>([](ClassRecord *p_record) { p_record->exposed = true; }, false);
 	}
 
 	// A creatable class that the exposed-only creation refuses.
 	template <typename T>
 	static void register_internal_class() {
-		Lock lock(Lock::STATE_WRITE);
-		T::initialize_class();
-		ClassRecord *t = classes.getptr(T::get_class_static());
-		ERR_FAIL_NULL(t);
-		t->creation_func = &create_instance_of<T>;
-		t->exposed = false;
-		t->is_virtual = false;
-		t->api_type = current_api;
-		t->class_ptr = T::get_class_ptr_static();
-		_run_extra_class_data<T>();
+		_register_class_record<T>([](ClassRecord *p_record) {
+			p_record->creation_func = &create_instance_of<T>;
+			p_record->exposed = false;
+			p_record->is_virtual = false;
+		});
 	}
 
 	// A class made only at run time: creatable and exposed, replaced by a
 	// placeholder while the editor runs.
 	template <typename T>
 	static void register_runtime_class() {
-		Lock lock(Lock::STATE_WRITE);
-		T::initialize_class();
-		ClassRecord *t = classes.getptr(T::get_class_static());
-		ERR_FAIL_NULL(t);
-		t->creation_func = &create_instance_of<T>;
-		t->exposed = true;
-		t->is_virtual = false;
-		t->is_runtime = true;
-		t->api_type = current_api;
-		t->class_ptr = T::get_class_ptr_static();
-		_run_extra_class_data<T>();
+		_register_class_record<T>([](ClassRecord *p_record) {
+			p_record->creation_func = &create_instance_of<T>;
+			p_record->exposed = true;
+			p_record->is_virtual = false;
+			p_record->is_runtime = true;
+		});
 	}
 
 	// Instances come from T's static `create(bool p_notify_postinitialize)`.
 	template <typename T>
 	static void register_custom_instance_class() {
-		Lock lock(Lock::STATE_WRITE);
-		T::initialize_class();
-		ClassRecord *t = classes.getptr(T::get_class_static());
-		ERR_FAIL_NULL(t);
-		t->creation_func = &create_custom_instance_of<T>;
-		t->exposed = true;
-		t->api_type = current_api;
-		t->class_ptr = T::get_class_ptr_static();
-		_run_extra_class_data<T>();
+		_register_class_record<T>([](ClassRecord *p_record) {
+			p_record->creation_func = &create_custom_instance_of<T>;
+			p_record->exposed = true;
+		});
 	}
 };

@@ -160,6 +160,15 @@ int32_t WorkerThreadPool::_get_thread_index_locked() const {
 // ---------------------------------------------------------------------------
 // Running.
 
+WorkerThreadPool::Task *WorkerThreadPool::_alloc_task(const Callable &p_action, void *p_native_func_userdata, BaseTemplateUserdata *p_template_userdata, const String &p_description) {
+	Task *task = task_pages.alloc();
+	task->action = p_action;
+	task->native_func_userdata = p_native_func_userdata;
+	task->template_userdata = p_template_userdata;
+	task->description = p_description;
+	return task;
+}
+
 void WorkerThreadPool::_free_task(Task *p_task) {
 	task_pages.free(p_task);
 }
@@ -584,14 +593,10 @@ WorkerThreadPool::~WorkerThreadPool() {
 
 WorkerThreadPool::TaskID WorkerThreadPool::_add_task(const Callable &p_action, NativeFunc p_native_func, void *p_native_func_userdata, BaseTemplateUserdata *p_template_userdata, bool p_high_priority, const String &p_description, bool p_pump) {
 	task_lock.lock();
-	Task *task = task_pages.alloc();
+	Task *task = _alloc_task(p_action, p_native_func_userdata, p_template_userdata, p_description);
 	const TaskID id = TaskID(next_id++);
 	task->id = id;
-	task->action = p_action;
 	task->native_func = p_native_func;
-	task->native_func_userdata = p_native_func_userdata;
-	task->description = p_description;
-	task->template_userdata = p_template_userdata;
 	task->pump = p_pump;
 	task_by_id.insert(id, task);
 
@@ -781,13 +786,9 @@ WorkerThreadPool::GroupID WorkerThreadPool::_add_group_task(const Callable &p_ac
 		group->tasks_used = uint32_t(p_tasks_needed);
 		tasks.resize(uint32_t(p_tasks_needed));
 		for (uint32_t i = 0; i < tasks.size(); i++) {
-			Task *task = task_pages.alloc();
+			Task *task = _alloc_task(p_action, p_native_func_userdata, p_template_userdata, p_description);
 			task->native_group_func = p_native_group_func;
-			task->native_func_userdata = p_native_func_userdata;
-			task->description = p_description;
 			task->group = group;
-			task->action = p_action;
-			task->template_userdata = p_template_userdata;
 			tasks[i] = task;
 		}
 	}

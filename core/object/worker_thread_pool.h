@@ -259,6 +259,8 @@ private:
 	void _wake_threads(ThreadRecord *p_caller, uint32_t p_to_process, uint32_t p_to_promote);
 	bool _promote_low_priority();
 	void _wait_and_help(ThreadRecord &p_record, Task *p_awaited);
+	// With task_lock held: a new task with the fields single and group tasks share.
+	Task *_alloc_task(const Callable &p_action, void *p_native_func_userdata, BaseTemplateUserdata *p_template_userdata, const String &p_description);
 	// With task_lock held.
 	void _free_task(Task *p_task);
 	static void _release_registered_locks();

@@ -137,6 +137,44 @@ struct ParseDepthScope {
 	bool too_deep() const { return parse_depth > MAX_PARSE_DEPTH; }
 };
 
+// The loop shared by arrays and dictionaries: items up to p_close, separated
+// by commas; p_item reads one item from its first token.
+template <typename F>
+Error parse_separated_items(VariantParser::Stream *p_stream, int &r_line, String &r_err_str, VariantParser::TokenType p_close, const char *p_eof_message, const char *p_expected_comma, F p_item) {
+	const ParseDepthScope depth;
+	if (depth.too_deep()) {
+		r_err_str = "Maximum nesting depth exceeded";
+		return ERR_PARSE_ERROR;
+	}
+	VariantParser::Token token;
+	bool need_comma = false;
+	while (true) {
+		if (p_stream->is_eof()) {
+			r_err_str = p_eof_message;
+			return ERR_FILE_CORRUPT;
+		}
+		if (VariantParser::get_token(p_stream, token, r_line, r_err_str) != OK) {
+			return ERR_PARSE_ERROR;
+		}
+		if (token.type == p_close) {
+			return OK;
+		}
+		if (need_comma) {
+			if (token.type != VariantParser::TOKEN_COMMA) {
+				r_err_str = p_expected_comma;
+				return ERR_PARSE_ERROR;
+			}
+			need_comma = false;
+			continue;
+		}
+		const Error err = p_item(token);
+		if (err) {
+			return err;
+		}
+		need_comma = true;
+	}
+}
+
 Error token_error(VariantParser::Token &r_token, String &r_err_str, const char *p_message) {
 	r_err_str = p_message;
 	r_token.type = VariantParser::TOKEN_ERROR;
@@ -1045,104 +1083,47 @@ Error VariantParser::_parse_identifier(const String &p_id, Token &r_token, Varia
 }
 
 Error VariantParser::_parse_array_items(Array &r_array, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser) {
-	const ParseDepthScope depth;
-	if (depth.too_deep()) {
-		r_err_str = "Maximum nesting depth exceeded";
-		return ERR_PARSE_ERROR;
-	}
-	Token token;
-	bool need_comma = false;
-	while (true) {
-		if (p_stream->is_eof()) {
-			r_err_str = "Unexpected EOF while parsing array";
-			return ERR_FILE_CORRUPT;
-		}
-		if (get_token(p_stream, token, r_line, r_err_str) != OK) {
-			return ERR_PARSE_ERROR;
-		}
-		if (token.type == TOKEN_BRACKET_CLOSE) {
-			return OK;
-		}
-		if (need_comma) {
-			if (token.type != TOKEN_COMMA) {
-				r_err_str = "Expected ','";
-				return ERR_PARSE_ERROR;
-			}
-			need_comma = false;
-			continue;
-		}
+	return parse_separated_items(p_stream, r_line, r_err_str, TOKEN_BRACKET_CLOSE, "Unexpected EOF while parsing array", "Expected ','", [&](Token &r_token) -> Error {
 		Variant v;
-		const Error err = parse_value(token, v, p_stream, r_line, r_err_str, p_res_parser);
+		const Error err = parse_value(r_token, v, p_stream, r_line, r_err_str, p_res_parser);
 		if (err) {
 			return err;
 		}
 		r_array.push_back(v);
-		need_comma = true;
-	}
+		return OK;
+	});
 }
 
 Error VariantParser::_parse_dictionary_items(Dictionary &r_object, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser) {
-	const ParseDepthScope depth;
-	if (depth.too_deep()) {
-		r_err_str = "Maximum nesting depth exceeded";
-		return ERR_PARSE_ERROR;
-	}
-	auto eof_error = [&]() {
-		r_err_str = "Unexpected EOF while parsing dictionary";
-		return ERR_FILE_CORRUPT;
-	};
-	if (p_stream->is_eof()) {
-		return eof_error();
-	}
-
-	Token token;
-	bool need_comma = false;
-	while (true) {
-		if (get_token(p_stream, token, r_line, r_err_str) != OK) {
-			return ERR_PARSE_ERROR;
-		}
-		if (token.type == TOKEN_BRACE_CLOSE) {
-			return OK;
-		}
-		if (need_comma) {
-			if (token.type != TOKEN_COMMA) {
-				r_err_str = "Expected '}' or ','";
-				return ERR_PARSE_ERROR;
-			}
-			need_comma = false;
-			if (p_stream->is_eof()) {
-				return eof_error();
-			}
-			continue;
-		}
-
+	static const char *const eof_message = "Unexpected EOF while parsing dictionary";
+	// The stream's end is checked before every token the loop reads; the
+	// value after the colon is the one read here.
+	return parse_separated_items(p_stream, r_line, r_err_str, TOKEN_BRACE_CLOSE, eof_message, "Expected '}' or ','", [&](Token &r_token) -> Error {
 		Variant key;
-		Error err = parse_value(token, key, p_stream, r_line, r_err_str, p_res_parser);
+		Error err = parse_value(r_token, key, p_stream, r_line, r_err_str, p_res_parser);
 		if (err) {
 			return err;
 		}
-		get_token(p_stream, token, r_line, r_err_str);
-		if (token.type != TOKEN_COLON) {
+		get_token(p_stream, r_token, r_line, r_err_str);
+		if (r_token.type != TOKEN_COLON) {
 			r_err_str = "Expected ':'";
 			return ERR_PARSE_ERROR;
 		}
 		if (p_stream->is_eof()) {
-			return eof_error();
+			r_err_str = eof_message;
+			return ERR_FILE_CORRUPT;
 		}
 
-		get_token(p_stream, token, r_line, r_err_str);
+		get_token(p_stream, r_token, r_line, r_err_str);
 		Variant value;
-		err = parse_value(token, value, p_stream, r_line, r_err_str, p_res_parser);
+		err = parse_value(r_token, value, p_stream, r_line, r_err_str, p_res_parser);
 		// A missing dependency still leaves an entry behind.
 		if (err && err != ERR_FILE_MISSING_DEPENDENCIES) {
 			return err;
 		}
 		r_object[key] = value;
-		if (p_stream->is_eof()) {
-			return eof_error();
-		}
-		need_comma = true;
-	}
+		return OK;
+	});
 }
 
 Error VariantParser::parse(Stream *p_stream, Variant &r_ret, String &r_err_str, int &r_err_line, ResourceParser *p_res_parser) {

@@ -44,58 +44,48 @@ Error VariantParser::_parse_object(Variant &r_value, Stream *p_stream, int &r_li
 		}
 	};
 
+	auto fail = [&](const char *p_message) -> Error {
+		r_err_str = p_message;
+		discard();
+		return ERR_PARSE_ERROR;
+	};
+
 	// Each token read inside the form is a step; a stream already at its end
 	// before one means the form was cut off.
-	auto at_end = [&]() -> bool {
+	auto next_token = [&]() -> Error {
 		if (p_stream->is_eof()) {
 			r_err_str = "Unexpected EOF while parsing Object()";
 			discard();
-			return true;
+			return ERR_FILE_CORRUPT;
 		}
-		return false;
-	};
-	auto next_token = [&]() -> bool {
 		if (get_token(p_stream, token, r_line, r_err_str) != OK) {
 			discard();
-			return false;
+			return ERR_PARSE_ERROR;
 		}
-		return true;
+		return OK;
 	};
 
 	while (true) {
-		if (at_end()) {
-			return ERR_FILE_CORRUPT;
-		}
-		if (!next_token()) {
-			return ERR_PARSE_ERROR;
+		if (const Error step = next_token(); step != OK) {
+			return step;
 		}
 		if (token.type == TOKEN_PARENTHESIS_CLOSE) {
 			break;
 		}
 		if (token.type != TOKEN_STRING) {
-			r_err_str = "Expected property name as string";
-			discard();
-			return ERR_PARSE_ERROR;
+			return fail("Expected property name as string");
 		}
 		const String key = token.value;
 
-		if (at_end()) {
-			return ERR_FILE_CORRUPT;
-		}
-		if (!next_token()) {
-			return ERR_PARSE_ERROR;
+		if (const Error step = next_token(); step != OK) {
+			return step;
 		}
 		if (token.type != TOKEN_COLON) {
-			r_err_str = "Expected ':'";
-			discard();
-			return ERR_PARSE_ERROR;
+			return fail("Expected ':'");
 		}
 
-		if (at_end()) {
-			return ERR_FILE_CORRUPT;
-		}
-		if (!next_token()) {
-			return ERR_PARSE_ERROR;
+		if (const Error step = next_token(); step != OK) {
+			return step;
 		}
 		Variant value;
 		// The resource hooks of the caller do not reach this form.
@@ -107,19 +97,14 @@ Error VariantParser::_parse_object(Variant &r_value, Stream *p_stream, int &r_li
 		// The object's own setter decides what an unknown name means.
 		obj->set(key, value);
 
-		if (at_end()) {
-			return ERR_FILE_CORRUPT;
-		}
-		if (!next_token()) {
-			return ERR_PARSE_ERROR;
+		if (const Error step = next_token(); step != OK) {
+			return step;
 		}
 		if (token.type == TOKEN_PARENTHESIS_CLOSE) {
 			break;
 		}
 		if (token.type != TOKEN_COMMA) {
-			r_err_str = "Expected '}' or ','";
-			discard();
-			return ERR_PARSE_ERROR;
+			return fail("Expected '}' or ','");
 		}
 	}
 

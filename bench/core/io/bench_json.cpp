@@ -2,6 +2,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "core/os/thread.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 
@@ -28,6 +29,10 @@ void ensure_ready() {
 			StringName::setup();
 		}
 		Variant::register_types();
+		// Class records are filled on the main thread.
+		if (!Thread::is_main_thread()) {
+			Thread::make_main_thread();
+		}
 		ClassDB::register_class<JSON>();
 		return true;
 	}();

@@ -4,6 +4,8 @@
 #include "core/io/fastlz.h"
 #include "core/templates/vector.h"
 
+#include "tests/core/math/math_report_recorder.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -105,41 +107,6 @@ int64_t unpack(const Bytes &p_src, Mode p_mode, Bytes &r_dst) {
 	return Compression::decompress(r_dst.data(), int64_t(r_dst.size()), p_src.data(), int64_t(p_src.size()), p_mode);
 }
 
-struct Report {
-	std::string function;
-	std::string error;
-	std::string message;
-};
-
-// Collects the reports made while it lives, and keeps them off the console.
-class ReportLog {
-	ErrorHandlerList record;
-	bool saved_ready = false;
-
-	static void _record(void *p_self, const char *p_function, const char *, int, const char *p_error, const char *p_message, bool, ErrorHandlerType) {
-		static_cast<ReportLog *>(p_self)->reports.push_back({ p_function, p_error, p_message });
-	}
-
-public:
-	std::vector<Report> reports;
-
-	ReportLog() {
-		testing::internal::CaptureStderr();
-		saved_ready = os_printing_ready;
-		os_printing_ready = true;
-		record.errfunc = _record;
-		record.userdata = this;
-		add_error_handler(&record);
-	}
-	~ReportLog() {
-		remove_error_handler(&record);
-		os_printing_ready = saved_ready;
-		testing::internal::GetCapturedStderr();
-	}
-	ReportLog(const ReportLog &) = delete;
-	ReportLog &operator=(const ReportLog &) = delete;
-};
-
 const Mode BLOCK_MODES[] = { Compression::MODE_FASTLZ, Compression::MODE_DEFLATE, Compression::MODE_ZSTD, Compression::MODE_GZIP };
 
 const char *mode_name(Mode p_mode) {
@@ -158,8 +125,9 @@ const char *mode_name(Mode p_mode) {
 	return "?";
 }
 
-// Restores the tunables that a test changes.
-class CompressionTest : public testing::Test {
+// Restores the tunables that a test changes, and records the reports made
+// (a test clears `reports` before the calls it checks).
+class CompressionTest : public MathReportTest {
 	int zlib_level = 0;
 	int gzip_level = 0;
 	int zstd_level = 0;
@@ -168,6 +136,7 @@ class CompressionTest : public testing::Test {
 
 protected:
 	void SetUp() override {
+		MathReportTest::SetUp();
 		zlib_level = Compression::zlib_level;
 		gzip_level = Compression::gzip_level;
 		zstd_level = Compression::zstd_level;
@@ -180,6 +149,7 @@ protected:
 		Compression::zstd_level = zstd_level;
 		Compression::zstd_long_distance_matching = zstd_ldm;
 		Compression::zstd_window_log_size = zstd_window;
+		MathReportTest::TearDown();
 	}
 };
 
@@ -463,16 +433,16 @@ TEST_F(CompressionTest, BrotliDecodesButNeverCompresses) {
 	EXPECT_EQ(unpack(Bytes(std::begin(BROTLI_TEXT), std::end(BROTLI_TEXT)), Compression::MODE_BROTLI, out), int64_t(plain.size()));
 	EXPECT_EQ(out, plain);
 
-	ReportLog log;
+	reports.clear();
 	EXPECT_EQ(Compression::get_max_compressed_buffer_size(100, Compression::MODE_BROTLI), -1);
 	Bytes dst(200);
 	EXPECT_EQ(Compression::compress(dst.data(), plain.data(), int64_t(plain.size()), Compression::MODE_BROTLI), -1);
-	ASSERT_EQ(log.reports.size(), 2u);
-	for (const Report &r : log.reports) {
+	ASSERT_EQ(reports.size(), 2u);
+	for (const MathReport &r : reports) {
 		EXPECT_EQ(r.message, "Only brotli decompression is supported.");
 	}
-	EXPECT_EQ(log.reports[0].function, "get_max_compressed_buffer_size");
-	EXPECT_EQ(log.reports[1].function, "compress");
+	EXPECT_EQ(reports[0].function, "get_max_compressed_buffer_size");
+	EXPECT_EQ(reports[1].function, "compress");
 }
 
 TEST_F(CompressionTest, RefusesUnknownModesAndOversizedBuffers) {
@@ -499,15 +469,15 @@ TEST_F(CompressionTest, RefusesUnknownModesAndOversizedBuffers) {
 	};
 	for (const auto &r : refusals) {
 		SCOPED_TRACE(r.name);
-		ReportLog log;
+		reports.clear();
 		EXPECT_EQ(r.call(buffer, r.size, r.mode), -1);
-		EXPECT_EQ(log.reports.size(), 1u);
+		EXPECT_EQ(reports.size(), 1u);
 	}
 	{
-		ReportLog log;
+		reports.clear();
 		EXPECT_EQ(Compression::decompress(buffer, 10, buffer, 10, unknown), -1);
-		ASSERT_EQ(log.reports.size(), 1u);
-		EXPECT_EQ(log.reports[0].error, "Method/function failed. Returning: -1");
+		ASSERT_EQ(reports.size(), 1u);
+		EXPECT_EQ(reports[0].error, "Method/function failed. Returning: -1");
 	}
 	// Just under 2 GiB is accepted, and zstd has no such limit.
 	EXPECT_GT(Compression::get_max_compressed_buffer_size(two_gib - 1, Compression::MODE_FASTLZ), two_gib - 1);
@@ -558,14 +528,14 @@ TEST_F(CompressionDynamicTest, GrowsToTheOutputAndStopsAtTheLimit) {
 			SCOPED_TRACE(std::string(mode_name(bomb.mode)) + ", " + l.name);
 			Vector<uint8_t> out;
 			out.push_back(7); // must not survive
-			ReportLog log;
+			reports.clear();
 			EXPECT_EQ(run(bomb.packed, l.max, bomb.mode, out), l.result);
 			if (l.result == 0) {
 				EXPECT_EQ(to_bytes(out), zeros);
 			} else {
 				EXPECT_TRUE(out.is_empty());
 			}
-			EXPECT_TRUE(log.reports.empty());
+			EXPECT_TRUE(reports.empty());
 		}
 	}
 }
@@ -613,24 +583,24 @@ TEST_F(CompressionDynamicTest, SmallAndEmptyOutputs) {
 TEST_F(CompressionDynamicTest, RefusalsAndTheirReports) {
 	const Bytes some = pack(make_text(100), Compression::MODE_DEFLATE);
 	{
-		ReportLog log;
+		reports.clear();
 		Vector<uint8_t> out;
 		out.push_back(1);
 		EXPECT_EQ(run(Bytes(), -1, Compression::MODE_DEFLATE, out), -3);
 		EXPECT_TRUE(out.is_empty());
-		ASSERT_EQ(log.reports.size(), 1u);
-		EXPECT_EQ(log.reports[0].error, "Condition \"p_src_size <= 0\" is true. Returning: (-3)");
-		EXPECT_EQ(log.reports[0].function, "decompress_dynamic");
+		ASSERT_EQ(reports.size(), 1u);
+		EXPECT_EQ(reports[0].error, "Condition \"p_src_size <= 0\" is true. Returning: (-3)");
+		EXPECT_EQ(reports[0].function, "decompress_dynamic");
 	}
 	for (Mode mode : { Compression::MODE_FASTLZ, Compression::MODE_ZSTD, Mode(9) }) {
 		SCOPED_TRACE(int(mode));
-		ReportLog log;
+		reports.clear();
 		Vector<uint8_t> out;
 		out.push_back(1);
 		EXPECT_EQ(run(some, -1, mode, out), -1);
 		EXPECT_TRUE(out.is_empty());
-		ASSERT_EQ(log.reports.size(), 1u);
-		EXPECT_EQ(log.reports[0].message, "Dynamic decompression is only supported with gzip, DEFLATE, and Brotli compression methods.");
+		ASSERT_EQ(reports.size(), 1u);
+		EXPECT_EQ(reports[0].message, "Dynamic decompression is only supported with gzip, DEFLATE, and Brotli compression methods.");
 	}
 }
 

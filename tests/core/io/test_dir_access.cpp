@@ -4,52 +4,26 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_os.h"
 
-#include "core/object/object_test_fixture.h"
+#include "tests/core/io/scratch_folder_fixture.h"
+#include "tests/core/object/report_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string u8(const String &p_text) {
-	return std::string(p_text.utf8().get_data());
-}
-
-// Each test works in its own fresh folder under the system's temporary
-// folder, removed afterwards.
-class DirAccessTest : public ObjectModelTest {
+class DirAccessTest : public ScratchFolderTest {
 protected:
-	fs::path root;
-
-	void SetUp() override {
-		ObjectModelTest::SetUp();
-		const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-		const std::string unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-		root = fs::temp_directory_path() / (std::string("zorvo_da_") + info->name() + "_" + unique);
-		fs::create_directories(root);
-	}
-
-	void TearDown() override {
-		std::error_code ec;
-		fs::remove_all(root, ec);
-		ObjectModelTest::TearDown();
-	}
-
-	String path(const std::string &p_relative = std::string()) const {
-		return p_relative.empty() ? FileAccessOS::from_native(root) : FileAccessOS::from_native(root / p_relative);
-	}
+	DirAccessTest() :
+			ScratchFolderTest("zorvo_da_") {}
 
 	void touch(const std::string &p_relative, const std::string &p_content = "x") const {
-		std::ofstream out(root / p_relative, std::ios::binary);
-		out << p_content;
+		write_file(p_relative, p_content);
 	}
 
 	// Every (name, is folder) pair a full listing gives.
@@ -177,14 +151,6 @@ TEST_F(DirAccessTest, CopyRenameRemove) {
 	EXPECT_TRUE(fs::exists(root / "full" / "inner"));
 }
 
-struct Report {
-	std::string error, message;
-};
-
-void record_report(void *p_userdata, const char *, const char *, int, const char *p_error, const char *p_message, bool, ErrorHandlerType) {
-	static_cast<std::vector<Report> *>(p_userdata)->push_back({ p_error, p_message });
-}
-
 TEST_F(DirAccessTest, RemoveFileOrErrorReports) {
 	touch("gone.txt");
 	fs::create_directories(root / "folder");
@@ -199,28 +165,17 @@ TEST_F(DirAccessTest, RemoveFileOrErrorReports) {
 		{ "folder", "Cannot remove non-existent file or directory: '" },
 	};
 
-	std::vector<Report> reports;
-	ErrorHandlerList record;
-	record.errfunc = record_report;
-	record.userdata = &reports;
-	const bool saved_ready = os_printing_ready;
-	os_printing_ready = true;
-	add_error_handler(&record);
 	for (const Case &c : cases) {
-		reports.clear();
-		testing::internal::CaptureStderr();
-		DirAccess::remove_file_or_error(path(c.name));
-		testing::internal::GetCapturedStderr();
+		const std::string reports = capture_reports([&] { DirAccess::remove_file_or_error(path(c.name)); });
 		if (c.message == nullptr) {
-			EXPECT_TRUE(reports.empty()) << c.name;
+			EXPECT_TRUE(reports.empty()) << c.name << ": " << reports;
 		} else {
-			ASSERT_EQ(reports.size(), 1u) << c.name;
-			EXPECT_EQ(reports[0].error, "Method/function failed.");
-			EXPECT_EQ(reports[0].message, c.message + u8(path(c.name)) + "'.");
+			// Exactly one report, first in the capture, with its condition and message.
+			const std::string expected = "Method/function failed. | " + (c.message + u8(path(c.name))) + "'.\n";
+			EXPECT_EQ(reports.substr(0, reports.find('\n') + 1), expected) << c.name;
+			EXPECT_EQ(reports.find("Method/function failed. | ", 1), std::string::npos) << reports;
 		}
 	}
-	remove_error_handler(&record);
-	os_printing_ready = saved_ready;
 
 	EXPECT_FALSE(fs::exists(root / "gone.txt"));
 	EXPECT_TRUE(fs::is_directory(root / "folder"));

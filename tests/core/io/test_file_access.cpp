@@ -6,7 +6,7 @@
 #include "core/os/memory.h"
 #include "core/variant/variant.h"
 
-#include "core/object/object_test_fixture.h"
+#include "tests/core/io/scratch_folder_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,33 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string u8(const String &p_text) {
-	return std::string(p_text.utf8().get_data());
-}
-
-// Each test works in its own fresh folder under the system's temporary
-// folder, removed afterwards.
-class FileAccessTest : public ObjectModelTest {
+class FileAccessTest : public ScratchFolderTest {
 protected:
-	fs::path root;
-
-	void SetUp() override {
-		ObjectModelTest::SetUp();
-		const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-		const std::string unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-		root = fs::temp_directory_path() / (std::string("zorvo_fa_") + info->name() + "_" + unique);
-		fs::create_directories(root);
-	}
+	FileAccessTest() :
+			ScratchFolderTest("zorvo_fa_") {}
 
 	void TearDown() override {
-		std::error_code ec;
-		fs::remove_all(root, ec);
 		FileAccess::set_backup_save(false);
-		ObjectModelTest::TearDown();
-	}
-
-	String path(const char *p_name) const {
-		return FileAccessOS::from_native(root / p_name);
+		ScratchFolderTest::TearDown();
 	}
 
 	// Writes raw bytes with the standard library, bypassing FileAccess.

@@ -7,6 +7,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
+#include "tests/core/io/json_test_fixture.h"
 #include "tests/core/math/bound_methods_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,6 @@
 #include <vector>
 
 namespace {
-
-class JSONTest : public ObjectModelTest {
-protected:
-	void SetUp() override {
-		ObjectModelTest::SetUp();
-		Variant::register_types();
-		ClassDB::register_class<JSON>();
-	}
-};
-
-std::string utf8(const String &p_text) {
-	return std::string(p_text.utf8().get_data());
-}
 
 struct ParseResult {
 	Error error = OK;
@@ -66,14 +54,6 @@ WriteResult write(const Variant &p_value, const String &p_indent = "", bool p_so
 	result.text = utf8(JSON::stringify(p_value, p_indent, p_sort_keys, p_full_precision));
 	result.printed = testing::internal::GetCapturedStderr();
 	return result;
-}
-
-int count_of(const std::string &p_haystack, const std::string &p_needle) {
-	int count = 0;
-	for (size_t at = p_haystack.find(p_needle); at != std::string::npos; at = p_haystack.find(p_needle, at + 1)) {
-		count++;
-	}
-	return count;
 }
 
 String nested_arrays(int p_depth, const char *p_inner) {

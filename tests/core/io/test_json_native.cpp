@@ -19,6 +19,8 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
+#include "tests/core/io/json_test_fixture.h"
+#include "tests/core/io/script_stub_fixture.h"
 #include "tests/core/object/object_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -60,40 +62,16 @@ protected:
 	}
 };
 
-// A script that does nothing; only its identity and path matter here.
-class JSONTestScript : public Script {
-	ZVCLASS(JSONTestScript, Script);
+// Only a script's identity and path matter here.
+using JSONTestScript = StubScript;
 
-public:
-	bool can_instantiate() const override { return false; }
-	Ref<Script> get_base_script() const override { return Ref<Script>(); }
-	StringName get_instance_base_type() const override { return StringName("RefCounted"); }
-	ScriptInstance *instance_create(Object *) override { return nullptr; }
-	bool has_script_method(const StringName &) const override { return false; }
-	MethodInfo get_method_info(const StringName &) const override { return MethodInfo(); }
-	bool is_tool() const override { return false; }
-	bool is_valid() const override { return true; }
-	bool is_abstract() const override { return false; }
-	ScriptLanguage *get_language() const override { return nullptr; }
-	bool has_script_signal(const StringName &) const override { return false; }
-	void get_script_signal_list(List<MethodInfo> *) const override {}
-	void get_script_method_list(List<MethodInfo> *) const override {}
-	Variant get_rpc_config() const override { return Variant(); }
-};
-
-class JSONNativeTest : public ObjectModelTest {
+class JSONNativeTest : public JSONTest {
 protected:
 	void SetUp() override {
-		ObjectModelTest::SetUp();
-		Variant::register_types();
-		ClassDB::register_class<JSON>();
+		JSONTest::SetUp();
 		ClassDB::register_class<JSONNativeProbe>();
 	}
 };
-
-std::string utf8(const String &p_text) {
-	return std::string(p_text.utf8().get_data());
-}
 
 // The result of a conversion with what it printed.
 struct Converted {
@@ -101,20 +79,22 @@ struct Converted {
 	std::string printed;
 };
 
-Converted encode(const Variant &p_value, bool p_full_objects = false) {
+// What p_convert returns, with what it printed meanwhile.
+template <typename F>
+Converted converted(F p_convert) {
 	testing::internal::CaptureStderr();
 	Converted result;
-	result.value = JSON::from_native(p_value, p_full_objects);
+	result.value = p_convert();
 	result.printed = testing::internal::GetCapturedStderr();
 	return result;
 }
 
+Converted encode(const Variant &p_value, bool p_full_objects = false) {
+	return converted([&]() { return JSON::from_native(p_value, p_full_objects); });
+}
+
 Converted decode(const Variant &p_json, bool p_allow_objects = false) {
-	testing::internal::CaptureStderr();
-	Converted result;
-	result.value = JSON::to_native(p_json, p_allow_objects);
-	result.printed = testing::internal::GetCapturedStderr();
-	return result;
+	return converted([&]() { return JSON::to_native(p_json, p_allow_objects); });
 }
 
 // Encoded, written as text, read back and decoded.
@@ -130,12 +110,13 @@ Dictionary tagged(const char *p_type, const Array &p_args) {
 	return ret;
 }
 
-int count_of(const std::string &p_haystack, const std::string &p_needle) {
-	int count = 0;
-	for (size_t at = p_haystack.find(p_needle); at != std::string::npos; at = p_haystack.find(p_needle, at + 1)) {
-		count++;
+// p_inner as the only element of an array, p_levels times over.
+Variant nested_in_arrays(const Variant &p_inner, int p_levels) {
+	Variant value = p_inner;
+	for (int i = 0; i < p_levels; i++) {
+		value = Array{ value };
 	}
-	return count;
+	return value;
 }
 
 struct EncodeCase {
@@ -473,12 +454,7 @@ TEST_F(JSONNativeTest, ClassTypedContainersNeedFullObjects) {
 
 TEST_F(JSONNativeTest, NestingIsLimitedTo1024Levels) {
 	// The innermost array sits inside 1025 others and loses its elements.
-	Array innermost{ 1, 2 };
-	Array value = innermost;
-	for (int i = 0; i < 1025; i++) {
-		value = Array{ value };
-	}
-	const Converted encoded = encode(value);
+	const Converted encoded = encode(nested_in_arrays(Array{ 1, 2 }, 1025));
 	EXPECT_EQ(count_of(encoded.printed, "Variant is too deep. Bailing."), 1);
 	Variant cursor = encoded.value;
 	for (int i = 0; i < 1025; i++) {
@@ -489,11 +465,7 @@ TEST_F(JSONNativeTest, NestingIsLimitedTo1024Levels) {
 	EXPECT_EQ(cursor, Variant(Array()));
 
 	// Decoding the full form gives an empty array at the same depth.
-	Variant json = Array{ String("i:1") };
-	for (int i = 0; i < 1025; i++) {
-		json = Array{ json };
-	}
-	const Converted decoded = decode(json);
+	const Converted decoded = decode(nested_in_arrays(Array{ String("i:1") }, 1025));
 	EXPECT_EQ(count_of(decoded.printed, "Variant is too deep. Bailing."), 1);
 	cursor = decoded.value;
 	for (int i = 0; i < 1025; i++) {
@@ -502,11 +474,7 @@ TEST_F(JSONNativeTest, NestingIsLimitedTo1024Levels) {
 	EXPECT_EQ(cursor, Variant(Array()));
 
 	// One level less keeps everything.
-	Variant shallow = Array{ String("i:1") };
-	for (int i = 0; i < 1024; i++) {
-		shallow = Array{ shallow };
-	}
-	const Converted whole = decode(shallow);
+	const Converted whole = decode(nested_in_arrays(Array{ String("i:1") }, 1024));
 	EXPECT_EQ(whole.printed, "");
 	cursor = whole.value;
 	for (int i = 0; i < 1024; i++) {

@@ -10,7 +10,7 @@
 #include "core/os/memory.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
-#include "tests/core/object/object_test_fixture.h"
+#include "tests/core/io/json_test_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // "res://" mapped onto a fresh folder under the system's temporary folder.
-class JSONResourceFormatTest : public ObjectModelTest {
+class JSONResourceFormatTest : public JSONTest {
 protected:
 	fs::path root;
 	String saved_res_root;
@@ -32,9 +32,7 @@ protected:
 	Engine *engine = nullptr;
 
 	void SetUp() override {
-		ObjectModelTest::SetUp();
-		Variant::register_types();
-		ClassDB::register_class<JSON>();
+		JSONTest::SetUp();
 		const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
 		const std::string unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
 		root = fs::temp_directory_path() / (std::string("zorvo_json_") + info->name() + "_" + unique);
@@ -51,7 +49,7 @@ protected:
 		FileAccess::set_resource_root(saved_res_root);
 		std::error_code ec;
 		fs::remove_all(root, ec);
-		ObjectModelTest::TearDown();
+		JSONTest::TearDown();
 	}
 
 	void write_file(const char *p_name, const std::string &p_bytes) {

@@ -3,18 +3,15 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_os.h"
 #include "core/os/memory.h"
-#include "core/os/thread.h"
 #include "core/string/print_string.h"
-#include "core/string/string_name.h"
+#include "tests/core/io/scratch_folder_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,21 +44,21 @@ public:
 	}
 };
 
-// Restores the process-wide output switches and the flush flag.
-class LoggerTest : public testing::Test {
-protected:
-	bool saved_stdout = true;
-	bool saved_stderr = true;
+// Restores the process-wide output switches and the flush flag when the
+// test that holds it ends.
+struct OutputSwitchesGuard {
+	const bool saved_stdout = print_to_stdout;
+	const bool saved_stderr = print_error_messages;
 
-	void SetUp() override {
-		saved_stdout = print_to_stdout;
-		saved_stderr = print_error_messages;
-	}
-	void TearDown() override {
+	~OutputSwitchesGuard() {
 		print_to_stdout = saved_stdout;
 		print_error_messages = saved_stderr;
 		Logger::set_flush_stdout_on_print(true);
 	}
+};
+
+class LoggerTest : public testing::Test {
+	OutputSwitchesGuard switches;
 };
 
 TEST_F(LoggerTest, ErrorReportForms) {
@@ -198,56 +195,14 @@ TEST_F(LoggerTest, StdLoggerWritesToTheStandardStreams) {
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-// Each test works in its own fresh folder under the system's temporary
-// folder, removed afterwards.
-class RotatedFileLoggerTest : public LoggerTest {
-	bool made_main_thread = false;
+// The logger's files and folders are objects, hence the object model under
+// the scratch folder.
+class RotatedFileLoggerTest : public ScratchFolderTest {
+	OutputSwitchesGuard switches;
 
 protected:
-	std::filesystem::path root;
-
-	void SetUp() override {
-		LoggerTest::SetUp();
-		// The logger's files and folders are objects: their class records need
-		// the name table and are bound on the main thread.
-		if (!StringName::is_configured()) {
-			StringName::setup();
-		}
-		if (!Thread::is_main_thread()) {
-			Thread::make_main_thread();
-			made_main_thread = true;
-		}
-		const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-		const std::string unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-		root = std::filesystem::temp_directory_path() / (std::string("zorvo_log_") + info->name() + "_" + unique);
-		std::filesystem::create_directories(root);
-	}
-
-	void TearDown() override {
-		std::error_code ec;
-		std::filesystem::remove_all(root, ec);
-		if (made_main_thread) {
-			Thread::release_main_thread();
-			made_main_thread = false;
-		}
-		LoggerTest::TearDown();
-	}
-
-	String path(const std::string &p_relative) const {
-		return FileAccessOS::from_native(root / p_relative);
-	}
-
-	void write(const std::string &p_relative, const std::string &p_content) const {
-		std::ofstream out(root / p_relative, std::ios::binary);
-		out << p_content;
-	}
-
-	std::string read(const std::string &p_relative) const {
-		std::ifstream in(root / p_relative, std::ios::binary);
-		std::stringstream content;
-		content << in.rdbuf();
-		return content.str();
-	}
+	RotatedFileLoggerTest() :
+			ScratchFolderTest("zorvo_log_") {}
 
 	std::set<std::string> files_in(const std::string &p_relative) const {
 		std::set<std::string> names;
@@ -274,7 +229,7 @@ TEST_F(RotatedFileLoggerTest, WritesWholeMessagesWithoutEscapes) {
 		call_logv(logger, false, "%s", "suppressed");
 	}
 	const std::string expected = std::string(510, 's') + "s|" + long_message + "|bold |caf\xC3\xA9 7|ERROR: code\n   at: fn (f.cpp:3)\n";
-	EXPECT_EQ(read("out.log"), expected);
+	EXPECT_EQ(read_file("out.log"), expected);
 }
 
 TEST(RotatedFileLoggerEscapes, StripsTerminalSequencesOnly) {
@@ -300,7 +255,7 @@ TEST(RotatedFileLoggerEscapes, StripsTerminalSequencesOnly) {
 
 TEST_F(RotatedFileLoggerTest, RotationKeepsTheNewestBackups) {
 	std::filesystem::create_directories(root / "logs" / "zorvo_folder.log");
-	write("logs/zorvo.log", "previous run");
+	write_file("logs/zorvo.log", "previous run");
 	const char *old_backups[] = {
 		"zorvo2020-01-01T00.00.01.log",
 		"zorvo2020-01-01T00.00.02.log",
@@ -310,10 +265,10 @@ TEST_F(RotatedFileLoggerTest, RotationKeepsTheNewestBackups) {
 		"zorvo2020-01-01T00.00.06.log",
 	};
 	for (const char *name : old_backups) {
-		write(std::string("logs/") + name, name);
+		write_file(std::string("logs/") + name, name);
 	}
-	write("logs/other.log", "unrelated");
-	write("logs/zorvo.txt", "other extension");
+	write_file("logs/other.log", "unrelated");
+	write_file("logs/zorvo.txt", "other extension");
 
 	{
 		RotatedFileLogger logger(path("logs/zorvo.log"), 5);
@@ -341,19 +296,19 @@ TEST_F(RotatedFileLoggerTest, RotationKeepsTheNewestBackups) {
 	EXPECT_EQ(fresh[21], '.');
 	EXPECT_EQ(fresh.substr(24), ".log");
 	EXPECT_GT(fresh, std::string(old_backups[5]));
-	EXPECT_EQ(read("logs/" + fresh), "previous run");
-	EXPECT_EQ(read("logs/zorvo.log"), "new run");
+	EXPECT_EQ(read_file("logs/" + fresh), "previous run");
+	EXPECT_EQ(read_file("logs/zorvo.log"), "new run");
 }
 
 TEST_F(RotatedFileLoggerTest, SingleFileIsOverwritten) {
 	for (const int32_t max_files : { 1, 0, -3 }) {
-		write("one.log", "old content");
+		write_file("one.log", "old content");
 		{
 			RotatedFileLogger logger(path("one.log"), max_files);
 			call_logv(logger, false, "%s", "fresh");
 		}
 		EXPECT_EQ(files_in(""), std::set<std::string>{ "one.log" }) << max_files;
-		EXPECT_EQ(read("one.log"), "fresh") << max_files;
+		EXPECT_EQ(read_file("one.log"), "fresh") << max_files;
 	}
 }
 
@@ -362,7 +317,7 @@ TEST_F(RotatedFileLoggerTest, MissingFoldersAreCreated) {
 		RotatedFileLogger logger(path("a/b/c/run.log"), 5);
 		call_logv(logger, false, "%s", "first");
 	}
-	EXPECT_EQ(read("a/b/c/run.log"), "first");
+	EXPECT_EQ(read_file("a/b/c/run.log"), "first");
 	EXPECT_EQ(files_in("a/b/c"), std::set<std::string>{ "run.log" });
 }
 

@@ -18,6 +18,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
+#include "tests/core/io/script_stub_fixture.h"
 #include "core/object/object_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -173,59 +174,18 @@ class MarshalUncreatable : public Object {
 	ZVCLASS(MarshalUncreatable, Object);
 };
 
-// The least a script needs to be attached: its instance only points back.
-class MarshalScriptInstance : public ScriptInstance {
-public:
-	Ref<Script> script;
-	Object *owner = nullptr;
-
-	bool set(const StringName &, const Variant &) override { return false; }
-	bool get(const StringName &, Variant &) const override { return false; }
-	void get_property_list(List<PropertyInfo> *) const override {}
-	Variant::Type get_property_type(const StringName &, bool *r_is_valid) const override {
-		if (r_is_valid) {
-			*r_is_valid = false;
-		}
-		return Variant::NIL;
-	}
-	void validate_property(PropertyInfo &) const override {}
-	bool property_can_revert(const StringName &) const override { return false; }
-	bool property_get_revert(const StringName &, Variant &) const override { return false; }
-	Object *get_owner() override { return owner; }
-	void get_method_list(List<MethodInfo> *) const override {}
-	bool has_method(const StringName &) const override { return false; }
-	Variant callp(const StringName &, const Variant **, int, Callable::CallError &r_error) override {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-		return Variant();
-	}
-	void notification(int, bool) override {}
-	Ref<Script> get_script() const override { return script; }
-	ScriptLanguage *get_language() override { return nullptr; }
-};
-
-class MarshalScript : public Script {
-	ZVCLASS(MarshalScript, Script);
+// Can be attached: its instance only points back.
+class MarshalScript : public StubScript {
+	ZVCLASS(MarshalScript, StubScript);
 
 public:
 	bool can_instantiate() const override { return true; }
-	Ref<Script> get_base_script() const override { return Ref<Script>(); }
-	StringName get_instance_base_type() const override { return StringName("RefCounted"); }
 	ScriptInstance *instance_create(Object *p_for_object) override {
-		MarshalScriptInstance *instance = memnew(MarshalScriptInstance);
+		StubScriptInstance *instance = memnew(StubScriptInstance);
 		instance->script = Ref<Script>(this);
 		instance->owner = p_for_object;
 		return instance;
 	}
-	bool has_script_method(const StringName &) const override { return false; }
-	MethodInfo get_method_info(const StringName &) const override { return MethodInfo(); }
-	bool is_tool() const override { return false; }
-	bool is_valid() const override { return true; }
-	bool is_abstract() const override { return false; }
-	ScriptLanguage *get_language() const override { return nullptr; }
-	bool has_script_signal(const StringName &) const override { return false; }
-	void get_script_signal_list(List<MethodInfo> *) const override {}
-	void get_script_method_list(List<MethodInfo> *) const override {}
-	Variant get_rpc_config() const override { return Variant(); }
 };
 
 class MarshallsTest : public ObjectModelTest {

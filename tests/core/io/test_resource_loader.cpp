@@ -4,6 +4,7 @@
 #include "core/object/class_db.h"
 #include "core/os/memory.h"
 #include "tests/core/object/object_test_fixture.h"
+#include "tests/core/object/report_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -80,13 +81,6 @@ protected:
 		format.unref();
 		ObjectModelTest::TearDown();
 	}
-
-	template <typename F>
-	static std::string reports_of(F p_call) {
-		testing::internal::CaptureStderr();
-		p_call();
-		return testing::internal::GetCapturedStderr();
-	}
 };
 
 TEST_F(ResourceLoaderTest, ReuseLoadsOnceAndCaches) {
@@ -153,14 +147,14 @@ TEST_F(ResourceLoaderTest, Failures) {
 	for (const Case &c : cases) {
 		Error err = OK;
 		Ref<Resource> res;
-		const std::string report = reports_of([&] { res = ResourceLoader::load(c.path, c.type_hint, ResourceFormatLoader::CACHE_MODE_REUSE, &err); });
+		const std::string report = capture_reports([&] { res = ResourceLoader::load(c.path, c.type_hint, ResourceFormatLoader::CACHE_MODE_REUSE, &err); });
 		EXPECT_TRUE(res.is_null()) << c.path;
 		EXPECT_EQ(err, c.error) << c.path;
 		EXPECT_NE(report.find(c.report), std::string::npos) << report;
 	}
 	EXPECT_FALSE(ResourceCache::has("res://missing.tstres"));
 	// Without an error out-parameter the failure is only reported.
-	const std::string report = reports_of([] { EXPECT_TRUE(ResourceLoader::load("res://x.unknown").is_null()); });
+	const std::string report = capture_reports([] { EXPECT_TRUE(ResourceLoader::load("res://x.unknown").is_null()); });
 	EXPECT_FALSE(report.empty());
 }
 
@@ -186,7 +180,7 @@ TEST_F(ResourceLoaderTest, PathsByUidAndRelativePaths) {
 
 	// An unknown uid stays a uid text, which no loader reads.
 	Error err = OK;
-	const std::string report = reports_of([&] { EXPECT_TRUE(ResourceLoader::load("uid://bbbb", String(), ResourceFormatLoader::CACHE_MODE_REUSE, &err).is_null()); });
+	const std::string report = capture_reports([&] { EXPECT_TRUE(ResourceLoader::load("uid://bbbb", String(), ResourceFormatLoader::CACHE_MODE_REUSE, &err).is_null()); });
 	EXPECT_EQ(err, ERR_FILE_UNRECOGNIZED);
 	EXPECT_NE(report.find("uid://bbbb"), std::string::npos) << report;
 
@@ -245,7 +239,7 @@ TEST_F(ResourceLoaderTest, RegistryOrderAndLimits) {
 	res = ResourceLoader::load("res://order.tstres", String(), ResourceFormatLoader::CACHE_MODE_IGNORE);
 	EXPECT_EQ(format->loads, 1);
 
-	std::string report = reports_of([] { ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>()); });
+	std::string report = capture_reports([] { ResourceLoader::add_resource_format_loader(Ref<ResourceFormatLoader>()); });
 	EXPECT_NE(report.find("Condition \"p_format_loader.is_null()\" is true."), std::string::npos) << report;
 
 	// At most MAX_LOADERS; the ones already registered count.
@@ -259,7 +253,7 @@ TEST_F(ResourceLoaderTest, RegistryOrderAndLimits) {
 	EXPECT_EQ(ResourceLoader::get_loader_count(), ResourceLoader::MAX_LOADERS);
 	Ref<LoaderTestFormat> one_too_many;
 	one_too_many.instantiate();
-	report = reports_of([&] { ResourceLoader::add_resource_format_loader(one_too_many); });
+	report = capture_reports([&] { ResourceLoader::add_resource_format_loader(one_too_many); });
 	EXPECT_NE(report.find("Condition \"loader_count >= MAX_LOADERS\" is true."), std::string::npos) << report;
 	EXPECT_EQ(ResourceLoader::get_loader_count(), ResourceLoader::MAX_LOADERS);
 	for (const Ref<LoaderTestFormat> &l : extra) {

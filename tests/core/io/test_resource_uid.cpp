@@ -3,11 +3,11 @@
 #include "core/io/file_access.h"
 #include "core/io/file_access_os.h"
 #include "core/os/memory.h"
-#include "tests/core/object/object_test_fixture.h"
+#include "tests/core/io/scratch_folder_fixture.h"
+#include "tests/core/object/report_capture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,45 +16,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string u8(const String &p_text) {
-	return p_text.utf8().get_data();
-}
-
-// A fresh registry per test, with "res://" mapped onto a fresh folder under
-// the system's temporary folder so the cache file has somewhere to go.
-class ResourceUIDTest : public ObjectModelTest {
+// A fresh registry per test, with "res://" mapped onto a fresh folder so the
+// cache file has somewhere to go.
+class ResourceUIDTest : public ScratchFolderTest {
 protected:
 	ResourceUID *uids = nullptr;
-	fs::path root;
 	String saved_res_root;
 
+	ResourceUIDTest() :
+			ScratchFolderTest("zorvo_uid_") {}
+
 	void SetUp() override {
-		ObjectModelTest::SetUp();
+		ScratchFolderTest::SetUp();
 		ASSERT_EQ(ResourceUID::get_singleton(), nullptr);
 		uids = memnew(ResourceUID);
-		const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-		const std::string unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-		root = fs::temp_directory_path() / (std::string("zorvo_uid_") + info->name() + "_" + unique);
-		fs::create_directories(root);
 		saved_res_root = FileAccess::get_resource_root();
-		FileAccess::set_resource_root(FileAccessOS::from_native(root));
+		FileAccess::set_resource_root(path());
 	}
 
 	void TearDown() override {
 		ResourceUID::unknown_id_hook = nullptr;
 		memdelete(uids);
 		FileAccess::set_resource_root(saved_res_root);
-		std::error_code ec;
-		fs::remove_all(root, ec);
-		ObjectModelTest::TearDown();
-	}
-
-	// Captures what a call reports.
-	template <typename F>
-	static std::string reports_of(F p_call) {
-		testing::internal::CaptureStderr();
-		p_call();
-		return testing::internal::GetCapturedStderr();
+		ScratchFolderTest::TearDown();
 	}
 
 	static Vector<uint8_t> file_bytes(const String &p_path) {
@@ -128,7 +112,7 @@ TEST_F(ResourceUIDTest, TableOperationsAndTheirReports) {
 	EXPECT_TRUE(uids->has_id(10));
 	EXPECT_EQ(uids->get_id_path(10), "res://a.res");
 
-	std::string report = reports_of([&] { uids->add_id(10, "res://other.res"); });
+	std::string report = capture_reports([&] { uids->add_id(10, "res://other.res"); });
 	EXPECT_NE(report.find("Condition \"unique_ids.has(p_id)\" is true."), std::string::npos) << report;
 	EXPECT_EQ(uids->get_id_path(10), "res://a.res");
 
@@ -136,18 +120,18 @@ TEST_F(ResourceUIDTest, TableOperationsAndTheirReports) {
 	EXPECT_EQ(uids->get_id_path(10), "res://b.res");
 
 	for (auto call : { +[](ResourceUID *p) { p->set_id(11, "res://x.res"); }, +[](ResourceUID *p) { p->remove_id(11); } }) {
-		report = reports_of([&] { call(uids); });
+		report = capture_reports([&] { call(uids); });
 		EXPECT_NE(report.find("Condition \"!unique_ids.has(p_id)\" is true."), std::string::npos) << report;
 	}
 	EXPECT_FALSE(uids->has_id(11));
 
-	report = reports_of([&] { EXPECT_TRUE(uids->get_id_path(ResourceUID::INVALID_ID).is_empty()); });
+	report = capture_reports([&] { EXPECT_TRUE(uids->get_id_path(ResourceUID::INVALID_ID).is_empty()); });
 	EXPECT_NE(report.find("Invalid UID."), std::string::npos) << report;
 
 	uids->remove_id(10);
 	EXPECT_FALSE(uids->has_id(10));
 	// The table has been filled: an unknown id is reported.
-	report = reports_of([&] { EXPECT_TRUE(uids->get_id_path(10).is_empty()); });
+	report = capture_reports([&] { EXPECT_TRUE(uids->get_id_path(10).is_empty()); });
 	EXPECT_NE(report.find("Unrecognized UID: \"uid://k\"."), std::string::npos) << report;
 
 	// UTF-8 paths come back unchanged.
@@ -157,7 +141,7 @@ TEST_F(ResourceUIDTest, TableOperationsAndTheirReports) {
 }
 
 TEST_F(ResourceUIDTest, UnknownIdIsSilentUntilTheTableIsFilled) {
-	std::string report = reports_of([&] { EXPECT_TRUE(uids->get_id_path(5).is_empty()); });
+	std::string report = capture_reports([&] { EXPECT_TRUE(uids->get_id_path(5).is_empty()); });
 	EXPECT_TRUE(report.empty()) << report;
 
 	static ResourceUID *hook_target = nullptr;
@@ -183,9 +167,9 @@ TEST_F(ResourceUIDTest, PathHelpers) {
 	EXPECT_EQ(ResourceUID::ensure_path("uid://ba"), "res://known.res");
 	EXPECT_EQ(ResourceUID::ensure_path("res://plain.res"), "res://plain.res");
 
-	std::string report = reports_of([&] { EXPECT_TRUE(ResourceUID::ensure_path("uid://bb").is_empty()); });
+	std::string report = capture_reports([&] { EXPECT_TRUE(ResourceUID::ensure_path("uid://bb").is_empty()); });
 	EXPECT_NE(report.find("Unrecognized UID: \"uid://bb\"."), std::string::npos) << report;
-	report = reports_of([&] { EXPECT_TRUE(ResourceUID::uid_to_path("res://plain.res").is_empty()); });
+	report = capture_reports([&] { EXPECT_TRUE(ResourceUID::uid_to_path("res://plain.res").is_empty()); });
 	EXPECT_NE(report.find("Invalid UID."), std::string::npos) << report;
 
 	// Without a format loader that knows the path, the path stays as it is.
@@ -295,7 +279,7 @@ TEST_F(ResourceUIDTest, CacheFileFailures) {
 		f->store_buffer(bytes);
 	}
 	Error err = OK;
-	const std::string report = reports_of([&] { err = uids->load_from_cache(false); });
+	const std::string report = capture_reports([&] { err = uids->load_from_cache(false); });
 	EXPECT_EQ(err, ERR_FILE_CORRUPT);
 	EXPECT_NE(report.find("Condition \"rl != len\" is true. Returning: ERR_FILE_CORRUPT"), std::string::npos) << report;
 	EXPECT_TRUE(uids->has_id(1));
@@ -312,7 +296,7 @@ TEST_F(ResourceUIDTest, CacheFileFailures) {
 	memdelete(uids);
 	uids = memnew(ResourceUID);
 	EXPECT_EQ(uids->load_from_cache(true), OK);
-	const std::string unknown = reports_of([&] { (void)uids->get_id_path(3); });
+	const std::string unknown = capture_reports([&] { (void)uids->get_id_path(3); });
 	EXPECT_NE(unknown.find("Unrecognized UID"), std::string::npos) << unknown;
 }
 
@@ -341,7 +325,7 @@ TEST_F(ResourceUIDTest, IdsForPathsDependOnPathAndContent) {
 
 TEST_F(ResourceUIDTest, SecondInstanceIsRefused) {
 	ResourceUID *second = nullptr;
-	const std::string report = reports_of([&] { second = memnew(ResourceUID); });
+	const std::string report = capture_reports([&] { second = memnew(ResourceUID); });
 	EXPECT_NE(report.find("Condition \"singleton != nullptr\" is true."), std::string::npos) << report;
 	EXPECT_EQ(ResourceUID::get_singleton(), uids);
 	memdelete(second);

@@ -8,6 +8,7 @@
 #include "core/os/memory.h"
 #include "core/variant/variant.h"
 
+#include "bind_holder.h"
 #include "object_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -79,14 +80,6 @@ class BtCountedUser : public Object {
 public:
 	Object *got = nullptr;
 	void take_required(RequiredParam<BtCounted> p_object) { got = p_object.ptr(); }
-};
-
-struct BindHolder {
-	MethodBind *bind;
-	explicit BindHolder(MethodBind *p_bind) :
-			bind(p_bind) {}
-	~BindHolder() { memdelete(bind); }
-	MethodBind *operator->() const { return bind; }
 };
 
 Variant call_one(MethodBind *p_bind, Object *p_object, const Variant &p_arg, Callable::CallError &r_error) {

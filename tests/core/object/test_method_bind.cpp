@@ -9,6 +9,7 @@
 #include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
 
+#include "bind_holder.h"
 #include "object_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -107,15 +108,6 @@ void static_set(int p_value) {
 int64_t static_twice(int64_t p_value, int64_t p_add) {
 	return p_value * 2 + p_add;
 }
-
-// Owns one binder for the duration of a test.
-struct BindHolder {
-	MethodBind *bind;
-	explicit BindHolder(MethodBind *p_bind) :
-			bind(p_bind) {}
-	~BindHolder() { memdelete(bind); }
-	MethodBind *operator->() const { return bind; }
-};
 
 Variant call_bind(MethodBind *p_bind, Object *p_object, std::initializer_list<Variant> p_args, Callable::CallError &r_error) {
 	const Variant *argptrs[8] = {};

@@ -7,6 +7,7 @@
 #include "core/os/memory.h"
 #include "core/variant/variant.h"
 
+#include "tests/core/io/script_stub_fixture.h"
 #include "object_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -370,37 +371,15 @@ std::string holder_steps() {
 	return text;
 }
 
-class HolderScriptInstance : public ScriptInstance {
+class HolderScriptInstance : public StubScriptInstance {
 public:
 	bool may_die = true;
 
-	bool set(const StringName &, const Variant &) override { return false; }
-	bool get(const StringName &, Variant &) const override { return false; }
-	void get_property_list(List<PropertyInfo> *) const override {}
-	Variant::Type get_property_type(const StringName &, bool *r_is_valid) const override {
-		if (r_is_valid) {
-			*r_is_valid = false;
-		}
-		return Variant::NIL;
-	}
-	void validate_property(PropertyInfo &) const override {}
-	bool property_can_revert(const StringName &) const override { return false; }
-	bool property_get_revert(const StringName &, Variant &) const override { return false; }
-	Object *get_owner() override { return nullptr; }
-	void get_method_list(List<MethodInfo> *) const override {}
-	bool has_method(const StringName &) const override { return false; }
-	Variant callp(const StringName &, const Variant **, int, Callable::CallError &r_error) override {
-		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
-		return Variant();
-	}
-	void notification(int, bool) override {}
 	void refcount_incremented() override { holder_log.push_back("script+"); }
 	bool refcount_decremented() override {
 		holder_log.push_back("script-");
 		return may_die;
 	}
-	Ref<Script> get_script() const override { return Ref<Script>(); }
-	ScriptLanguage *get_language() override { return nullptr; }
 };
 
 char extension_instance_token = 0;

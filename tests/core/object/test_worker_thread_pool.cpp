@@ -11,6 +11,7 @@
 
 #include "core/math/bound_methods_fixture.h"
 #include "core/object/object_test_fixture.h"
+#include "tests/core/variant/function_callable.h"
 
 #include <gtest/gtest.h>
 
@@ -24,32 +25,12 @@
 
 namespace {
 
-// Runs a C++ function with the call's arguments, so tests need no bound object.
-class FunctionCallable : public CallableCustom {
-public:
-	typedef std::function<void(const Variant **, int)> Function;
-	Function function;
 
-	explicit FunctionCallable(Function p_function) :
-			function(std::move(p_function)) {}
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 11; }
-	String get_text() const override { return String("function"); }
-	EqualFunction get_equal_function() const override { return _equal; }
-	LessFunction get_less_function() const override { return _less; }
-	ObjectID get_object_id() const override { return ObjectID(); }
-	bool is_valid() const override { return true; }
-	void call(const Variant **p_args, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		r_call_error.error = Callable::CallError::CALL_OK;
-		r_return_value = Variant();
-		function(p_args, p_argcount);
-	}
-};
-
-Callable make_callable(FunctionCallable::Function p_function) {
-	return Callable(memnew(FunctionCallable(std::move(p_function))));
+Callable make_callable(std::function<void(const Variant **, int)> p_function) {
+	return make_function_callable([p_function](const Variant **p_args, int p_argcount, Callable::CallError &) {
+		p_function(p_args, p_argcount);
+		return Variant();
+	});
 }
 
 std::string text_of(const String &p_string) {

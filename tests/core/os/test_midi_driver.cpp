@@ -93,45 +93,20 @@ protected:
 };
 
 MIDIFields note(int32_t p_message, int32_t p_channel, int32_t p_pitch, int32_t p_velocity) {
-	MIDIFields f;
-	f.message = p_message;
-	f.channel = p_channel;
-	f.pitch = p_pitch;
-	f.velocity = p_velocity;
-	return f;
+	return { .message = p_message, .channel = p_channel, .pitch = p_pitch, .velocity = p_velocity };
 }
 
 MIDIFields system_message(int32_t p_message) {
-	MIDIFields f;
-	f.message = p_message;
-	return f;
+	return { .message = p_message };
 }
 
 TEST_F(MIDIDriverTest, ParsesByteStreams) {
-	MIDIFields pitch_bend;
-	pitch_bend.message = 14;
-	pitch_bend.channel = 3;
-	pitch_bend.pitch = 8192;
-	MIDIFields control;
-	control.message = 11;
-	control.channel = 5;
-	control.controller_number = 7;
-	control.controller_value = 127;
-	MIDIFields program_a;
-	program_a.message = 12;
-	program_a.channel = 2;
-	program_a.instrument = 5;
-	MIDIFields program_b = program_a;
-	program_b.instrument = 6;
-	MIDIFields aftertouch;
-	aftertouch.message = 10;
-	aftertouch.channel = 1;
-	aftertouch.pitch = 64;
-	aftertouch.pressure = 34;
-	MIDIFields channel_pressure;
-	channel_pressure.message = 13;
-	channel_pressure.channel = 15;
-	channel_pressure.pressure = 51;
+	const MIDIFields pitch_bend{ .message = 14, .channel = 3, .pitch = 8192 };
+	const MIDIFields control{ .message = 11, .channel = 5, .controller_number = 7, .controller_value = 127 };
+	const MIDIFields program_a{ .message = 12, .channel = 2, .instrument = 5 };
+	const MIDIFields program_b{ .message = 12, .channel = 2, .instrument = 6 };
+	const MIDIFields aftertouch{ .message = 10, .channel = 1, .pitch = 64, .pressure = 34 };
+	const MIDIFields channel_pressure{ .message = 13, .channel = 15, .pressure = 51 };
 
 	struct Case {
 		const char *name;
@@ -199,15 +174,10 @@ TEST_F(MIDIDriverTest, SendEventDecodesStatusAndLength) {
 	MIDIDriver::send_event(0, 0xFF);
 	input->flush_buffered_events();
 
-	MIDIFields bend;
-	bend.device = 2;
-	bend.message = 14;
-	bend.channel = 7;
-	bend.pitch = 0x7F << 7;
+	const MIDIFields bend{ .device = 2, .message = 14, .channel = 7, .pitch = 0x7F << 7 };
 	MIDIFields long_note = note(9, 1, 0x11, 0x22);
 	long_note.device = 1;
-	MIDIFields stray;
-	stray.device = 4;
+	const MIDIFields stray{ .device = 4 };
 	EXPECT_EQ(dispatched, (std::vector<MIDIFields>{ bend, long_note, stray, system_message(255) }));
 }
 

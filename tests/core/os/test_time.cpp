@@ -10,6 +10,8 @@
 #include "core/math/bound_methods_fixture.h"
 #include "core/object/object_test_fixture.h"
 
+#include "headless_test_os.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -424,46 +426,20 @@ TEST_F(TimeTest, OffsetStrings) {
 }
 
 // An OS whose clock and time zone the test sets, recording the utc flag it is asked for.
-class ClockOS : public OS {
+class ClockOS : public TestOS {
 public:
 	DateTime local;
 	DateTime utc;
 	TimeZoneInfo zone;
 	double unix_time = 0.0;
-	uint64_t ticks_usec = 0;
 	mutable std::vector<bool> utc_requests;
 
-	void initialize() override {}
-	void set_main_loop(MainLoop *) override {}
-	void delete_main_loop() override {}
-	void finalize() override {}
-	void finalize_core() override {}
-	bool check_internal_feature_support(const String &) override { return false; }
-	Vector<String> get_video_adapter_driver_info() const override { return Vector<String>(); }
-	String read_string_from_stdin(int64_t) override { return String(); }
-	Vector<uint8_t> read_buffer_from_stdin(int64_t) override { return Vector<uint8_t>(); }
-	Error get_entropy(uint8_t *, int) override { return FAILED; }
-	Error execute(const String &, const Vector<String> &, String *, int *, bool, Mutex *, bool) override { return ERR_UNAVAILABLE; }
-	Error create_process(const String &, const Vector<String> &, ProcessID *, bool) override { return ERR_UNAVAILABLE; }
-	Error kill(const ProcessID &) override { return ERR_UNAVAILABLE; }
-	bool is_process_running(const ProcessID &) const override { return false; }
-	int get_process_exit_code(const ProcessID &) const override { return -1; }
-	bool has_environment(const String &) const override { return false; }
-	String get_environment(const String &) const override { return String(); }
-	void set_environment(const String &, const String &) const override {}
-	void unset_environment(const String &) const override {}
-	String get_name() const override { return "Clock"; }
-	String get_distribution_name() const override { return String(); }
-	String get_version() const override { return String(); }
-	MainLoop *get_main_loop() const override { return nullptr; }
 	DateTime get_datetime(bool p_utc) const override {
 		utc_requests.push_back(p_utc);
 		return p_utc ? utc : local;
 	}
 	TimeZoneInfo get_time_zone_info() const override { return zone; }
 	double get_unix_time() const override { return unix_time; }
-	void delay_usec(uint32_t) const override {}
-	uint64_t get_ticks_usec() const override { return ticks_usec; }
 };
 
 class TimeSystemTest : public TimeTest {

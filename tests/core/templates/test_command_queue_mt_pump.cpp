@@ -8,6 +8,7 @@
 #include "core/variant/variant.h"
 
 #include "core/object/object_test_fixture.h"
+#include "tests/core/variant/function_callable.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +21,6 @@
 
 namespace {
 
-// Runs a C++ function, so the pump task needs no bound object.
-class FunctionCallable : public CallableCustom {
-public:
-	std::function<void()> function;
-
-	explicit FunctionCallable(std::function<void()> p_function) :
-			function(std::move(p_function)) {}
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 13; }
-	String get_text() const override { return String("function"); }
-	EqualFunction get_equal_function() const override { return _equal; }
-	LessFunction get_less_function() const override { return _less; }
-	ObjectID get_object_id() const override { return ObjectID(); }
-	bool is_valid() const override { return true; }
-	void call(const Variant **, int, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		r_call_error.error = Callable::CallError::CALL_OK;
-		r_return_value = Variant();
-		function();
-	}
-};
 
 // An owner that serves its queue from a pump task of the main pool, the way
 // the threaded servers do. The served state is touched only by commands, so
@@ -75,7 +54,10 @@ public:
 	bool finished = false;
 
 	void start() {
-		pump_task = WorkerThreadPool::get_singleton()->add_task(Callable(memnew(FunctionCallable([this]() { _thread_loop(); }))), true, "Test server pump task", true);
+		pump_task = WorkerThreadPool::get_singleton()->add_task(make_function_callable([this](const Variant **, int, Callable::CallError &) {
+			_thread_loop();
+			return Variant();
+		}), true, "Test server pump task", true);
 		queue.set_pump_task(pump_task);
 		queue.push(this, &PumpedServer::_record_serving_thread);
 	}

@@ -13,6 +13,7 @@
 #include "core/variant/variant.h"
 
 #include "core/object/object_test_fixture.h"
+#include "tests/core/variant/function_callable.h"
 
 #include <gtest/gtest.h>
 
@@ -30,32 +31,9 @@ public:
 	ArrayScript() { _add_class_tags(CLASS_TAG_SCRIPT); }
 };
 
-// Calls a plain function; always valid, so tests need no target object.
-class FunctionCallable : public CallableCustom {
-public:
-	typedef Variant (*Function)(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
-	Function function;
 
-	explicit FunctionCallable(Function p_function) :
-			function(p_function) {}
-
-	static bool _equal(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a == p_b; }
-	static bool _less(const CallableCustom *p_a, const CallableCustom *p_b) { return p_a < p_b; }
-	uint32_t hash() const override { return 7; }
-	String get_text() const override { return String("function"); }
-	EqualFunction get_equal_function() const override { return _equal; }
-	LessFunction get_less_function() const override { return _less; }
-	ObjectID get_object_id() const override { return ObjectID(); }
-	bool is_valid() const override { return true; }
-	StringName get_method() const override { return StringName("function"); }
-	void call(const Variant **p_args, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		r_call_error.error = Callable::CallError::CALL_OK;
-		r_return_value = function(p_args, p_argcount, r_call_error);
-	}
-};
-
-Callable make_callable(FunctionCallable::Function p_function) {
-	return Callable(memnew(FunctionCallable(p_function)));
+Callable make_callable(Variant (*p_function)(const Variant **p_args, int p_argcount, Callable::CallError &r_error)) {
+	return make_function_callable(p_function);
 }
 
 class ArrayTest : public ObjectModelTest {

@@ -5,6 +5,8 @@
 #include "core/string/string_name.h"
 #include "core/templates/list.h"
 
+#include "tests/core/math/math_report_recorder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,11 +17,7 @@ namespace {
 
 using CE = Callable::CallError;
 
-struct Report {
-	std::string function;
-	std::string error;
-	std::string message;
-};
+using Report = MathReport;
 
 struct Outcome {
 	Variant result;
@@ -27,33 +25,14 @@ struct Outcome {
 	std::vector<Report> reports;
 };
 
-class PackedByteArrayCompressionTest : public testing::Test {
-	ErrorHandlerList record;
-	bool saved_ready = false;
-	std::vector<Report> *sink = nullptr;
-
-	static void _record(void *p_self, const char *p_function, const char *, int, const char *p_error, const char *p_message, bool, ErrorHandlerType) {
-		PackedByteArrayCompressionTest *self = static_cast<PackedByteArrayCompressionTest *>(p_self);
-		if (self->sink != nullptr) {
-			self->sink->push_back({ p_function, p_error, p_message });
-		}
-	}
-
+class PackedByteArrayCompressionTest : public MathReportTest {
 protected:
 	void SetUp() override {
 		if (!StringName::is_configured()) {
 			StringName::setup();
 		}
 		Variant::register_types();
-		saved_ready = os_printing_ready;
-		os_printing_ready = true;
-		record.errfunc = _record;
-		record.userdata = this;
-		add_error_handler(&record);
-	}
-	void TearDown() override {
-		remove_error_handler(&record);
-		os_printing_ready = saved_ready;
+		MathReportTest::SetUp();
 	}
 
 	// A checked call by name, with the reports it made.
@@ -64,11 +43,12 @@ protected:
 			argptrs.push_back(&arg);
 		}
 		Outcome outcome;
-		sink = &outcome.reports;
+		reports.clear();
 		testing::internal::CaptureStderr();
 		base.callp(StringName(p_method), argptrs.data(), int(argptrs.size()), outcome.result, outcome.error);
 		testing::internal::GetCapturedStderr();
-		sink = nullptr;
+		outcome.reports = std::move(reports);
+		reports.clear();
 		return outcome;
 	}
 

@@ -7,7 +7,7 @@
 #include "core/os/memory.h"
 #include "core/variant/variant.h"
 
-#include "core/object/object_test_fixture.h"
+#include "tests/core/variant/bytes_call_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +24,10 @@ class BytesVarUncreatable : public Object {
 	ZVCLASS(BytesVarUncreatable, Object);
 };
 
-class PackedByteArrayVarTest : public ObjectModelTest {
+class PackedByteArrayVarTest : public VariantBytesTest {
 protected:
 	void SetUp() override {
-		ObjectModelTest::SetUp();
-		Variant::register_types();
-		ClassDB::register_class<EncodedObjectAsID>();
+		VariantBytesTest::SetUp();
 		ClassDB::register_abstract_class<BytesVarUncreatable>();
 	}
 };
@@ -50,14 +48,6 @@ Outcome call(Variant &p_base, const char *p_method, const std::vector<Variant> &
 	p_base.callp(StringName(p_method), argptrs.data(), int(argptrs.size()), outcome.result, outcome.error);
 	outcome.stderr_text = testing::internal::GetCapturedStderr();
 	return outcome;
-}
-
-bool contains(const std::string &p_text, const std::string &p_part) {
-	return p_text.find(p_part) != std::string::npos;
-}
-
-std::string text_of(const Variant &p_value) {
-	return std::string(p_value.stringify().utf8().get_data());
 }
 
 TEST_F(PackedByteArrayVarTest, RecordsCarryNamesDefaultsAndFlags) {

@@ -4,53 +4,29 @@
 #include "core/io/file_access_os.h"
 #include "core/math/vector2.h"
 #include "core/variant/array.h"
-#include "tests/core/object/object_test_fixture.h"
+#include "tests/core/io/scratch_folder_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string to_std(const String &p_text) {
-	return p_text.utf8().get_data();
-}
-
 // Reads values from real files, so the file stream's blocks and end meet
 // the token reader.
-class VariantParserFileTest : public ObjectModelTest {
+class VariantParserFileTest : public ScratchFolderTest {
 protected:
-	fs::path file_path;
+	VariantParserFileTest() :
+			ScratchFolderTest("zorvo_parser_") {}
 
 	void SetUp() override {
-		ObjectModelTest::SetUp();
-		static bool registered = false;
-		if (!registered) {
-			Variant::register_operator_table();
-			registered = true;
-		}
-		Variant::register_constructor_table();
-		const std::string unique = std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
-		file_path = fs::temp_directory_path() / ("zorvo_parser_" + unique + ".txt");
-	}
-
-	void TearDown() override {
-		std::error_code ec;
-		fs::remove(file_path, ec);
-		ObjectModelTest::TearDown();
+		ScratchFolderTest::SetUp();
+		Variant::register_types();
 	}
 
 	Ref<FileAccess> open_with(const std::string &p_bytes) {
-		{
-			std::ofstream out(file_path, std::ios::binary);
-			out << p_bytes;
-		}
-		return FileAccess::open(FileAccessOS::from_native(file_path), FileAccess::READ);
+		write_file("values.txt", p_bytes);
+		return FileAccess::open(path("values.txt"), FileAccess::READ);
 	}
 };
 
@@ -68,11 +44,11 @@ TEST_F(VariantParserFileTest, ValuesAcrossBlockBoundaries) {
 		Variant value;
 		String err;
 		int line = 1;
-		ASSERT_EQ(VariantParser::parse(&stream, value, err, line), OK) << to_std(err);
+		ASSERT_EQ(VariantParser::parse(&stream, value, err, line), OK) << u8(err);
 		const Array items = value;
 		ASSERT_EQ(items.size(), 4);
-		EXPECT_EQ(to_std(items[0]), filler);
-		EXPECT_EQ(to_std(items[1]), "caf\xC3\xA9 \xC3\xA9");
+		EXPECT_EQ(u8(items[0]), filler);
+		EXPECT_EQ(u8(items[1]), "caf\xC3\xA9 \xC3\xA9");
 		EXPECT_TRUE(items[2] == Variant(int64_t(42)));
 		EXPECT_TRUE(items[3] == Variant(Vector2(1.5, -2)));
 
@@ -92,7 +68,7 @@ TEST_F(VariantParserFileTest, ErrorsCarryTheLine) {
 	String err;
 	int line = 1;
 	EXPECT_EQ(VariantParser::parse(&stream, value, err, line), ERR_PARSE_ERROR);
-	EXPECT_EQ(to_std(err), "Unexpected character");
+	EXPECT_EQ(u8(err), "Unexpected character");
 	EXPECT_EQ(line, 3);
 }
 

@@ -4,7 +4,9 @@
 #include "core/io/resource_loader.h"
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
+#include "tests/core/io/script_stub_fixture.h"
 #include "tests/core/object/object_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +58,19 @@ class ParseTestRes : public Resource {
 	ZVCLASS(ParseTestRes, Resource);
 };
 
-// Reads any ".ptres" path, except ones naming "missing".
+// A script that answers only what typing a container by it asks, and may
+// be made invalid.
+class ParseTestScript : public StubScript {
+	ZVCLASS(ParseTestScript, StubScript);
+
+public:
+	bool valid = true;
+
+	bool is_valid() const override { return valid; }
+};
+
+// Reads any ".ptres" path, except ones naming "missing", and ".ptscript"
+// paths as scripts (invalid ones when the path names "broken").
 class ParseTestFormat : public ResourceFormatLoader {
 	ZVCLASS(ParseTestFormat, ResourceFormatLoader);
 
@@ -70,13 +84,20 @@ public:
 			*r_error = ERR_FILE_NOT_FOUND;
 			return Ref<Resource>();
 		}
+		*r_error = OK;
+		if (p_path.get_extension() == "ptscript") {
+			Ref<ParseTestScript> script;
+			script.instantiate();
+			script->valid = p_path.find("broken") < 0;
+			return script;
+		}
 		Ref<ParseTestRes> res;
 		res.instantiate();
-		*r_error = OK;
 		return res;
 	}
 	void get_recognized_extensions(List<String> *p_extensions) const override {
 		p_extensions->push_back("ptres");
+		p_extensions->push_back("ptscript");
 	}
 	bool handles_type(const String &p_type) const override {
 		return p_type == "ParseTestRes";
@@ -95,6 +116,7 @@ protected:
 		ClassDB::register_class<ParseTestPlain>();
 		ClassDB::register_class<Resource>();
 		ClassDB::register_class<ParseTestRes>();
+		ClassDB::register_class<ParseTestScript>();
 		format.instantiate();
 		ResourceLoader::add_resource_format_loader(format);
 		uids = memnew(ResourceUID);
@@ -248,6 +270,31 @@ TEST_F(VariantParserObjects, ResourceReferenceFailures) {
 		EXPECT_EQ(p.err, ERR_PARSE_ERROR) << c.text;
 		EXPECT_EQ(p.message, c.message) << c.text;
 	}
+}
+
+TEST_F(VariantParserObjects, ContainersTypedByAScript) {
+	const Parsed typed = parse("Array[Resource(\"res://enemy.ptscript\")]([])");
+	ASSERT_EQ(typed.err, OK) << typed.message;
+	const Array array = typed.value;
+	EXPECT_EQ(array.get_typed_builtin(), uint32_t(Variant::OBJECT));
+	EXPECT_EQ(array.get_typed_class_name(), StringName("RefCounted"));
+	const Object *script = array.get_typed_script().get_validated_object();
+	ASSERT_NE(script, nullptr);
+	EXPECT_EQ(std::string(Object::cast_to<Resource>(const_cast<Object *>(script))->get_path().utf8().get_data()), "res://enemy.ptscript");
+
+	// A script that is not valid, or any other resource, leaves the side untyped.
+	for (const char *text : { "Array[Resource(\"res://broken.ptscript\")]([])", "Array[Resource(\"res://plain.ptres\")]([])" }) {
+		const Parsed untyped = parse(text);
+		ASSERT_EQ(untyped.err, OK) << text << ": " << untyped.message;
+		EXPECT_FALSE(Array(untyped.value).is_typed()) << text;
+	}
+
+	// Dictionaries type either side the same way.
+	const Parsed dict = parse("Dictionary[String, Resource(\"res://enemy.ptscript\")]({})");
+	ASSERT_EQ(dict.err, OK) << dict.message;
+	const Dictionary d = dict.value;
+	EXPECT_EQ(d.get_typed_value_builtin(), uint32_t(Variant::OBJECT));
+	EXPECT_EQ(d.get_typed_value_class_name(), StringName("RefCounted"));
 }
 
 } // namespace

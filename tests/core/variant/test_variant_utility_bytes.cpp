@@ -11,7 +11,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 
-#include "core/object/object_test_fixture.h"
+#include "tests/core/variant/bytes_call_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +20,7 @@
 
 namespace {
 
-class VariantUtilityBytesTest : public ObjectModelTest {
-protected:
-	void SetUp() override {
-		ObjectModelTest::SetUp();
-		Variant::register_types();
-		ClassDB::register_class<EncodedObjectAsID>();
-	}
-};
+using VariantUtilityBytesTest = VariantBytesTest;
 
 struct CallOutcome {
 	Variant ret;
@@ -43,14 +36,6 @@ CallOutcome call(const char *p_name, const Variant &p_arg) {
 	Variant::call_utility_function(StringName(p_name), &outcome.ret, args, 1, outcome.error);
 	outcome.stderr_text = testing::internal::GetCapturedStderr();
 	return outcome;
-}
-
-bool contains(const std::string &p_text, const std::string &p_part) {
-	return p_text.find(p_part) != std::string::npos;
-}
-
-std::string text_of(const Variant &p_value) {
-	return std::string(p_value.stringify().utf8().get_data());
 }
 
 TEST_F(VariantUtilityBytesTest, RegisteredWithTheirArgumentNamesAndTypes) {
