@@ -1,9 +1,11 @@
 #include "core/error/error_macros.h"
 
+#include "core/config/project_settings.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/string/ustring.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -181,4 +183,50 @@ void _err_flush_stdout() {
 void _err_crash_now() {
 	// No clean-up runs: the platform's crash handler takes over from the trap.
 	__builtin_trap();
+}
+
+// The physics interpolation warning's rate limit: a countdown of calls and
+// the earliest time of the next warning, in whole seconds. Callers on several
+// threads may both pass or both skip a step now and then; that only changes
+// how often the warning prints.
+static std::atomic<uint32_t> physics_warning_countdown{ 2048 };
+static std::atomic<uint32_t> physics_warning_earliest_sec{ 15 };
+
+void _physics_interpolation_warning(const char *p_function, const char *p_file, int p_line, uint64_t p_id, const char *p_warn_string) {
+	uint32_t countdown = physics_warning_countdown.load(std::memory_order_relaxed);
+	if (countdown > 0) {
+		countdown--;
+		physics_warning_countdown.store(countdown, std::memory_order_relaxed);
+		if (countdown > 0) {
+			return;
+		}
+	}
+	const OS *os = OS::get_singleton();
+	const uint32_t now_sec = os != nullptr ? uint32_t(os->get_ticks_msec() / 1000) : 0;
+	if (now_sec < physics_warning_earliest_sec.load(std::memory_order_relaxed)) {
+		return;
+	}
+	physics_warning_countdown.store(2048, std::memory_order_relaxed);
+	physics_warning_earliest_sec.store(now_sec + 15, std::memory_order_relaxed);
+
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings != nullptr && settings->has_setting("debug/settings/physics_interpolation/enable_warnings") &&
+			!settings->get_setting_with_override("debug/settings/physics_interpolation/enable_warnings").booleanize()) {
+		return;
+	}
+
+	const String warning = p_warn_string != nullptr ? String::from_utf8(p_warn_string) : String();
+	String message;
+	if (p_id == UINT64_MAX) {
+		message = "[Physics interpolation] " + warning + " (possibly benign).";
+	} else {
+		String name;
+		if (p_id != 0) {
+			// Scene nodes name themselves by their path once the scene tree
+			// exists; any other object is unknown here.
+			name = "\"unknown\"";
+		}
+		message = "[Physics interpolation] " + warning + ": " + name + " (possibly benign).";
+	}
+	_err_print_error_string(p_function, p_file, p_line, message, false, ERR_HANDLER_WARNING);
 }

@@ -58,6 +58,10 @@ void _err_print_index_error(const char *p_function, const char *p_file, int p_li
 void _err_print_index_error_string_message(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const String &p_message, bool p_editor_notify = false, bool p_fatal = false);
 // A report with no source location.
 void _err_print_error_text(const String &p_text, ErrorHandlerType p_type = ERR_HANDLER_ERROR);
+// A warning about an interpolated object moved outside the physics step,
+// printed at most once per 2048 calls and 15 seconds. p_id is the object's
+// instance id; all bits set means no object.
+void _physics_interpolation_warning(const char *p_function, const char *p_file, int p_line, uint64_t p_id, const char *p_warn_string);
 void _err_flush_stdout();
 inline void flush_stdout() { _err_flush_stdout(); }
 
