@@ -1,6 +1,8 @@
 #include "core/error/error_macros.h"
 
 #include "core/config/project_settings.h"
+#include "core/object/script_backtrace.h"
+#include "core/object/script_language_registry.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/string/ustring.h"
@@ -105,7 +107,9 @@ void _err_print_error(const char *p_function, const char *p_file, int p_line, co
 
 	error_in_progress = true;
 	if (OS *os = OS::get_singleton()) {
-		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
+		// The running scripts' call stacks go with the report.
+		const Vector<Ref<ScriptBacktrace>> backtraces = ScriptLanguageRegistry::capture_script_backtraces(false);
+		os->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type, backtraces);
 	} else {
 		_err_print_direct(p_function, p_file, p_line, shown, p_type, false);
 	}

@@ -41,7 +41,7 @@ void Logger::log_format_error(const char *p_format, ...) {
 	va_end(argp);
 }
 
-void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type) {
+void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
 	(void)p_editor_notify;
 	if (!is_stream_enabled(true)) {
 		return;
@@ -50,6 +50,11 @@ void Logger::log_error(const char *p_function, const char *p_file, int p_line, c
 	const char *shown = (p_rationale && p_rationale[0]) ? p_rationale : (p_code ? p_code : "");
 	log_format_error("%s: %s\n", _error_handler_type_string(p_type), shown);
 	log_format_error("   at: %s (%s:%i)\n", p_function ? p_function : "", p_file ? p_file : "", p_line);
+	for (const Ref<ScriptBacktrace> &backtrace : p_script_backtraces) {
+		if (backtrace.is_valid() && !backtrace->is_empty()) {
+			log_format_error("%s\n", backtrace->format(3, 4).utf8().get_data());
+		}
+	}
 }
 
 void StdLogger::logv(const char *p_format, va_list p_list, bool p_err) {
@@ -242,13 +247,13 @@ void CompositeLogger::logv(const char *p_format, va_list p_list, bool p_err) {
 	}
 }
 
-void CompositeLogger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type) {
+void CompositeLogger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
 	if (!is_stream_enabled(true)) {
 		return;
 	}
 
 	for (int64_t i = 0; i < loggers.size(); ++i) {
-		loggers[i]->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+		loggers[i]->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 	}
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_backtrace.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
@@ -26,7 +27,8 @@ public:
 	virtual void logv(const char *p_format, va_list p_list, bool p_err) = 0;
 	// Writes one error report: "<TYPE>: <text>" then "   at: <function> (<file>:<line>)",
 	// where the text is the rationale when it has one, else the code.
-	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR);
+	// The report's two lines, then each script backtrace that has frames.
+	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {});
 	virtual ~Logger() {}
 
 	// When set, standard output is flushed after every message.
@@ -80,7 +82,7 @@ public:
 	explicit CompositeLogger(const Vector<Logger *> &p_loggers);
 
 	void logv(const char *p_format, va_list p_list, bool p_err) override;
-	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR) override;
+	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {}) override;
 
 	// Appends a logger; the composite owns it from then on. Not safe while
 	// other threads log through this composite (loggers are added at start-up).

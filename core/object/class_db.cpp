@@ -3,8 +3,11 @@
 #include "core/config/engine.h"
 #include "core/error/error_macros.h"
 #include "core/extension/zv_extension.h"
+#include "core/io/resource_loader.h"
 #include "core/object/object.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
+#include "core/object/script_language_registry.h"
 #include "core/object/zvtype.h"
 #include "core/os/thread.h"
 #include "core/os/memory.h"
@@ -1434,37 +1437,75 @@ static bool _can_instantiate_by_name(ClassDB::ClassRecord *p_record) {
 	return ClassDB::_can_instantiate(p_record, true);
 }
 
-bool ClassDB::can_instantiate(const StringName &p_class) {
-	Lock lock(Lock::STATE_READ);
-	ClassRecord *ti = classes.getptr(p_class);
-	if (ti == nullptr) {
-		ERR_FAIL_V_MSG(false, _quoted_class_message("Cannot get class '", p_class, "'."));
+// The script behind a global script class, loaded by its path; null when the
+// path holds no script. Called without the lock, since loading may itself
+// look up or register classes.
+static Ref<Script> _load_global_class_script(const String &p_path) {
+	const Ref<Resource> resource = ResourceLoader::load(p_path, String(), ResourceFormatLoader::CACHE_MODE_REUSE);
+	return Ref<Script>(Object::cast_to<Script>(resource.ptr()));
+}
+
+// For an unregistered name: the path of the global script class of that
+// name into r_path and true, or false. Caller holds the lock.
+static bool _global_class_script_path(const StringName &p_class, String &r_path) {
+	if (!ScriptLanguageRegistry::is_global_class(p_class)) {
+		return false;
 	}
-	return _can_instantiate_by_name(ti);
+	r_path = ScriptLanguageRegistry::get_global_class_path(p_class);
+	return true;
+}
+
+bool ClassDB::can_instantiate(const StringName &p_class) {
+	String script_path;
+	{
+		Lock lock(Lock::STATE_READ);
+		ClassRecord *ti = classes.getptr(p_class);
+		if (ti != nullptr) {
+			return _can_instantiate_by_name(ti);
+		}
+		if (!_global_class_script_path(p_class, script_path)) {
+			ERR_FAIL_V_MSG(false, _quoted_class_message("Cannot get class '", p_class, "'."));
+		}
+	}
+	const Ref<Script> script = _load_global_class_script(script_path);
+	return script.is_valid() && script->is_valid() && !script->is_abstract();
 }
 
 bool ClassDB::is_abstract(const StringName &p_class) {
-	Lock lock(Lock::STATE_READ);
-	ClassRecord *ti = classes.getptr(p_class);
-	if (ti == nullptr) {
-		ERR_FAIL_V_MSG(false, _quoted_class_message("Cannot get class '", p_class, "'."));
+	String script_path;
+	{
+		Lock lock(Lock::STATE_READ);
+		ClassRecord *ti = classes.getptr(p_class);
+		if (ti == nullptr) {
+			if (!_global_class_script_path(p_class, script_path)) {
+				ERR_FAIL_V_MSG(false, _quoted_class_message("Cannot get class '", p_class, "'."));
+			}
+		} else if (ti->creation_func != nullptr) {
+			return false;
+		} else if (ti->zvextension == nullptr) {
+			return true;
+		} else {
+			return !_has_extension_creation(ti->zvextension);
+		}
 	}
-	if (ti->creation_func != nullptr) {
-		return false;
-	}
-	if (ti->zvextension == nullptr) {
-		return true;
-	}
-	return !_has_extension_creation(ti->zvextension);
+	const Ref<Script> script = _load_global_class_script(script_path);
+	return script.is_valid() && script->is_valid() && script->is_abstract();
 }
 
 bool ClassDB::is_virtual(const StringName &p_class) {
-	Lock lock(Lock::STATE_READ);
-	ClassRecord *ti = classes.getptr(p_class);
-	if (ti == nullptr) {
-		ERR_FAIL_V_MSG(false, _quoted_class_message("Cannot get class '", p_class, "'."));
+	String script_path;
+	{
+		Lock lock(Lock::STATE_READ);
+		ClassRecord *ti = classes.getptr(p_class);
+		if (ti != nullptr) {
+			return _can_instantiate_by_name(ti) && ti->is_virtual;
+		}
+		if (!_global_class_script_path(p_class, script_path)) {
+			ERR_FAIL_V_MSG(false, _quoted_class_message("Cannot get class '", p_class, "'."));
+		}
 	}
-	return _can_instantiate_by_name(ti) && ti->is_virtual;
+	const Ref<Script> script = _load_global_class_script(script_path);
+	return script.is_valid() && script->is_valid() && script->is_abstract();
 }
 
 // The record for a creation by name: an old name that cannot be created

@@ -17,6 +17,9 @@
 #include <cstdarg>
 
 class CompositeLogger;
+class ScriptBacktrace;
+template <typename T>
+class Ref;
 class Dictionary;
 class Logger;
 class MainLoop;
@@ -356,7 +359,7 @@ public:
 	void print(const char *p_format, ...);
 	void print_rich(const char *p_format, ...);
 	void printerr(const char *p_format, ...);
-	void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR);
+	void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {});
 
 	// Takes ownership of the composite, destroying the current one.
 	void set_logger(CompositeLogger *p_logger);
