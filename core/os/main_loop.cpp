@@ -3,31 +3,33 @@
 #include "core/object/class_db.h"
 #include "core/object/method_bind_virtual.h"
 
-// The base class has no behaviour of its own: a plain main loop never asks
-// to quit. Script and extension overrides of "_initialize",
-// "_physics_process", "_process" and "_finalize" are reached from these
-// bodies once objects carry script instances and extension classes.
+// The base class has no behaviour of its own: each operation runs the
+// script's or extension's override, and a plain main loop never asks to quit.
 
 void MainLoop::initialize() {
+	_zvvirtual__initialize_call();
 }
 
 void MainLoop::before_physics_step() {
 }
 
 bool MainLoop::physics_process(double p_time) {
-	(void)p_time;
-	return false;
+	bool quit = false;
+	_zvvirtual__physics_process_call(p_time, quit);
+	return quit;
 }
 
 void MainLoop::after_physics_step() {
 }
 
 bool MainLoop::process(double p_time) {
-	(void)p_time;
-	return false;
+	bool quit = false;
+	_zvvirtual__process_call(p_time, quit);
+	return quit;
 }
 
 void MainLoop::finalize() {
+	_zvvirtual__finalize_call();
 }
 
 void MainLoop::_bind_methods() {
@@ -47,8 +49,8 @@ void MainLoop::_bind_methods() {
 	ADD_SIGNAL(MethodInfo("on_request_permissions_result", PropertyInfo(Variant::STRING, "permission"), PropertyInfo(Variant::BOOL, "granted")));
 
 	const StringName cls = get_class_static();
-	ClassDB::add_virtual_method(cls, make_virtual_method_info<void>("_initialize", VIRTUAL_FLAGS_NONE));
-	ClassDB::add_virtual_method(cls, make_virtual_method_info<bool, double>("_physics_process", VIRTUAL_FLAGS_NONE), true, Vector<String>{ "delta" });
-	ClassDB::add_virtual_method(cls, make_virtual_method_info<bool, double>("_process", VIRTUAL_FLAGS_NONE), true, Vector<String>{ "delta" });
-	ClassDB::add_virtual_method(cls, make_virtual_method_info<void>("_finalize", VIRTUAL_FLAGS_NONE));
+	ClassDB::add_virtual_method(cls, _zvvirtual__initialize_describe());
+	ClassDB::add_virtual_method(cls, _zvvirtual__physics_process_describe(), true, Vector<String>{ "delta" });
+	ClassDB::add_virtual_method(cls, _zvvirtual__process_describe(), true, Vector<String>{ "delta" });
+	ClassDB::add_virtual_method(cls, _zvvirtual__finalize_describe());
 }

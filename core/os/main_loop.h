@@ -8,6 +8,7 @@
 // the application-level notifications the platform layer sends.
 
 #include "core/object/object.h"
+#include "core/object/zvvirtual.h"
 #include "core/typedefs.h"
 
 class MainLoop : public Object {
@@ -15,6 +16,12 @@ class MainLoop : public Object {
 
 protected:
 	static void _bind_methods();
+
+	// What scripts and extension classes override; the operations below run them.
+	ZVVIRTUAL0(_initialize)
+	ZVVIRTUAL1R(bool, _physics_process, double)
+	ZVVIRTUAL1R(bool, _process, double)
+	ZVVIRTUAL0(_finalize)
 
 public:
 	enum {

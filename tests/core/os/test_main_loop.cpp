@@ -3,7 +3,10 @@
 #include "core/os/memory.h"
 #include "core/string/ustring.h"
 
+#include "core/extension/zv_extension.h"
+#include "core/io/script_stub_fixture.h"
 #include "core/math/bound_methods_fixture.h"
+#include "core/object/zvtype.h"
 #include "core/object/object_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +170,85 @@ TEST_F(MainLoopTest, RegistersConstantsSignalAndOverridableMethods) {
 	EXPECT_EQ(signal.arguments[0].type, Variant::STRING);
 	EXPECT_EQ(text_of(signal.arguments[1].name), "granted");
 	EXPECT_EQ(signal.arguments[1].type, Variant::BOOL);
+}
+
+// A script main loop that defines "_initialize" and "_process" (quitting on
+// the second frame) but not the physics or finalize hooks.
+class ProcessScriptInstance : public StubScriptInstance {
+public:
+	std::vector<std::string> log;
+
+	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
+		const std::string name = text_of(String(p_method));
+		if (name == "_initialize") {
+			log.push_back("_initialize");
+			return Variant();
+		}
+		if (name == "_process" && p_argcount == 1) {
+			log.push_back("_process " + std::to_string(double(*p_args[0])));
+			return Variant(int64_t(log.size() >= 3 ? 1 : 0));
+		}
+		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+		return Variant();
+	}
+};
+
+std::vector<std::string> ext_loop_log;
+char loop_instance[] = "loop";
+
+void ext_physics(ZVExtensionClassInstancePtr, const ZVExtensionConstTypePtr *p_args, ZVExtensionTypePtr r_ret) {
+	ext_loop_log.push_back("ext _physics_process " + std::to_string(*static_cast<const double *>(p_args[0])));
+	*static_cast<uint8_t *>(r_ret) = 0;
+}
+
+void ext_finalize(ZVExtensionClassInstancePtr, const ZVExtensionConstTypePtr *, ZVExtensionTypePtr r_ret) {
+	EXPECT_EQ(r_ret, nullptr);
+	ext_loop_log.push_back("ext _finalize");
+}
+
+ZVExtensionClassCallVirtual ext_loop_virtual(void *, ZVExtensionConstStringNamePtr p_name, uint32_t) {
+	const std::string name = text_of(String(*static_cast<const StringName *>(p_name)));
+	if (name == "_physics_process") {
+		return &ext_physics;
+	}
+	if (name == "_finalize") {
+		return &ext_finalize;
+	}
+	return nullptr;
+}
+
+ZVExtensionClassInstancePtr ext_loop_recreate(void *, ZVExtensionObjectPtr) {
+	return loop_instance;
+}
+
+void ext_loop_free(void *, ZVExtensionClassInstancePtr) {}
+
+TEST_F(MainLoopTest, ScriptAndExtensionOverridesDriveTheLoop) {
+	Variant::register_types();
+	ext_loop_log.clear();
+	ObjectZVExtension *record = memnew(ObjectZVExtension);
+	record->class_name = "FakeLoop";
+	record->zvtype = memnew(ZVType(MainLoop::get_zvtype_static(), StringName("FakeLoop")));
+	record->zvtype->initialize();
+	record->recreate_instance = &ext_loop_recreate;
+	record->free_instance = &ext_loop_free;
+	record->get_virtual_func = &ext_loop_virtual;
+
+	MainLoop *loop = memnew(MainLoop);
+	ProcessScriptInstance *script = memnew(ProcessScriptInstance);
+	script->owner = loop;
+	loop->set_script_instance(script);
+	loop->reset_internal_extension(record);
+
+	// The script answers _initialize and _process; the hooks it lacks reach
+	// the extension; _process returning true ends the loop after that frame.
+	drive(loop, 1, 10);
+	EXPECT_EQ(script->log, (std::vector<std::string>{ "_initialize", "_process 0.250000", "_process 0.250000" }));
+	EXPECT_EQ(ext_loop_log, (std::vector<std::string>{ "ext _physics_process 0.500000", "ext _physics_process 0.500000", "ext _finalize" }));
+
+	loop->clear_internal_extension();
+	memdelete(loop);
+	memdelete(record);
 }
 
 } // namespace
