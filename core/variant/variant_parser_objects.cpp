@@ -11,6 +11,17 @@
 #include "core/object/object.h"
 #include "core/object/script_language.h"
 
+// Reads the next token; when it is not of the expected type, the message
+// replaces the error text and false is returned.
+static bool _expect_token(VariantParser::Stream *p_stream, VariantParser::Token &r_token, int &r_line, String &r_err_str, VariantParser::TokenType p_type, const char *p_message) {
+	VariantParser::get_token(p_stream, r_token, r_line, r_err_str);
+	if (r_token.type != p_type) {
+		r_err_str = p_message;
+		return false;
+	}
+	return true;
+}
+
 Error VariantParser::_parse_object(Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser) {
 	Token token;
 	get_token(p_stream, token, r_line, r_err_str);
@@ -113,9 +124,7 @@ Error VariantParser::_parse_object(Variant &r_value, Stream *p_stream, int &r_li
 }
 
 Error VariantParser::_parse_resource(const String &p_id, Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser) {
-	get_token(p_stream, r_token, r_line, r_err_str);
-	if (r_token.type != TOKEN_PARENTHESIS_OPEN) {
-		r_err_str = "Expected '('";
+	if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_PARENTHESIS_OPEN, "Expected '('")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -146,9 +155,7 @@ Error VariantParser::_parse_resource(const String &p_id, Token &r_token, Variant
 		return err;
 	}
 
-	get_token(p_stream, r_token, r_line, r_err_str);
-	if (r_token.type != TOKEN_STRING) {
-		r_err_str = "Expected string as argument for Resource()";
+	if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_STRING, "Expected string as argument for Resource()")) {
 		return ERR_PARSE_ERROR;
 	}
 	String uid_text;
@@ -174,9 +181,7 @@ Error VariantParser::_parse_resource(const String &p_id, Token &r_token, Variant
 	}
 	get_token(p_stream, r_token, r_line, r_err_str);
 	if (r_token.type == TOKEN_COMMA) {
-		get_token(p_stream, r_token, r_line, r_err_str);
-		if (r_token.type != TOKEN_STRING) {
-			r_err_str = "Expected string in Resource reference";
+		if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_STRING, "Expected string in Resource reference")) {
 			return ERR_PARSE_ERROR;
 		}
 		if (!take(r_token.value)) {
@@ -274,9 +279,7 @@ Error VariantParser::_parse_container_type(Token &r_token, Stream *p_stream, int
 }
 
 Error VariantParser::_parse_typed_container(const String &p_id, Token &r_token, Variant &r_value, Stream *p_stream, int &r_line, String &r_err_str, ResourceParser *p_res_parser) {
-	get_token(p_stream, r_token, r_line, r_err_str);
-	if (r_token.type != TOKEN_BRACKET_OPEN) {
-		r_err_str = "Expected '['";
+	if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_BRACKET_OPEN, "Expected '['")) {
 		return ERR_PARSE_ERROR;
 	}
 
@@ -289,9 +292,7 @@ Error VariantParser::_parse_typed_container(const String &p_id, Token &r_token, 
 		Variant value_script;
 		bool separator_read = false;
 
-		get_token(p_stream, r_token, r_line, r_err_str);
-		if (r_token.type != TOKEN_IDENTIFIER) {
-			r_err_str = "Expected type identifier for key";
+		if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_IDENTIFIER, "Expected type identifier for key")) {
 			return ERR_PARSE_ERROR;
 		}
 		Error err = _parse_container_type(r_token, p_stream, r_line, r_err_str, p_res_parser, TOKEN_COMMA, key_type, key_class, key_script, separator_read);
@@ -299,16 +300,12 @@ Error VariantParser::_parse_typed_container(const String &p_id, Token &r_token, 
 			return err;
 		}
 		if (!separator_read) {
-			get_token(p_stream, r_token, r_line, r_err_str);
-			if (r_token.type != TOKEN_COMMA) {
-				r_err_str = "Expected ',' after key type";
+			if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_COMMA, "Expected ',' after key type")) {
 				return ERR_PARSE_ERROR;
 			}
 		}
 
-		get_token(p_stream, r_token, r_line, r_err_str);
-		if (r_token.type != TOKEN_IDENTIFIER) {
-			r_err_str = "Expected type identifier for value";
+		if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_IDENTIFIER, "Expected type identifier for value")) {
 			return ERR_PARSE_ERROR;
 		}
 		err = _parse_container_type(r_token, p_stream, r_line, r_err_str, p_res_parser, TOKEN_BRACKET_CLOSE, value_type, value_class, value_script, separator_read);
@@ -316,9 +313,7 @@ Error VariantParser::_parse_typed_container(const String &p_id, Token &r_token, 
 			return err;
 		}
 		if (!separator_read) {
-			get_token(p_stream, r_token, r_line, r_err_str);
-			if (r_token.type != TOKEN_BRACKET_CLOSE) {
-				r_err_str = "Expected ']'";
+			if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_BRACKET_CLOSE, "Expected ']'")) {
 				return ERR_PARSE_ERROR;
 			}
 		}
@@ -328,14 +323,10 @@ Error VariantParser::_parse_typed_container(const String &p_id, Token &r_token, 
 			dict.set_typed(key_type, key_class, key_script, value_type, value_class, value_script);
 		}
 
-		get_token(p_stream, r_token, r_line, r_err_str);
-		if (r_token.type != TOKEN_PARENTHESIS_OPEN) {
-			r_err_str = "Expected '('";
+		if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_PARENTHESIS_OPEN, "Expected '('")) {
 			return ERR_PARSE_ERROR;
 		}
-		get_token(p_stream, r_token, r_line, r_err_str);
-		if (r_token.type != TOKEN_BRACE_OPEN) {
-			r_err_str = "Expected '{'";
+		if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_BRACE_OPEN, "Expected '{'")) {
 			return ERR_PARSE_ERROR;
 		}
 		Dictionary values;
@@ -343,9 +334,7 @@ Error VariantParser::_parse_typed_container(const String &p_id, Token &r_token, 
 		if (err) {
 			return err;
 		}
-		get_token(p_stream, r_token, r_line, r_err_str);
-		if (r_token.type != TOKEN_PARENTHESIS_CLOSE) {
-			r_err_str = "Expected ')'";
+		if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_PARENTHESIS_CLOSE, "Expected ')'")) {
 			return ERR_PARSE_ERROR;
 		}
 		dict.assign(values);
@@ -357,9 +346,7 @@ Error VariantParser::_parse_typed_container(const String &p_id, Token &r_token, 
 	StringName element_class;
 	Variant element_script;
 	bool separator_read = false;
-	get_token(p_stream, r_token, r_line, r_err_str);
-	if (r_token.type != TOKEN_IDENTIFIER) {
-		r_err_str = "Expected type identifier";
+	if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_IDENTIFIER, "Expected type identifier")) {
 		return ERR_PARSE_ERROR;
 	}
 	Error err = _parse_container_type(r_token, p_stream, r_line, r_err_str, p_res_parser, TOKEN_BRACKET_CLOSE, element_type, element_class, element_script, separator_read);
@@ -367,9 +354,7 @@ Error VariantParser::_parse_typed_container(const String &p_id, Token &r_token, 
 		return err;
 	}
 	if (!separator_read) {
-		get_token(p_stream, r_token, r_line, r_err_str);
-		if (r_token.type != TOKEN_BRACKET_CLOSE) {
-			r_err_str = "Expected ']'";
+		if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_BRACKET_CLOSE, "Expected ']'")) {
 			return ERR_PARSE_ERROR;
 		}
 	}
@@ -379,14 +364,10 @@ Error VariantParser::_parse_typed_container(const String &p_id, Token &r_token, 
 		array.set_typed(element_type, element_class, element_script);
 	}
 
-	get_token(p_stream, r_token, r_line, r_err_str);
-	if (r_token.type != TOKEN_PARENTHESIS_OPEN) {
-		r_err_str = "Expected '('";
+	if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_PARENTHESIS_OPEN, "Expected '('")) {
 		return ERR_PARSE_ERROR;
 	}
-	get_token(p_stream, r_token, r_line, r_err_str);
-	if (r_token.type != TOKEN_BRACKET_OPEN) {
-		r_err_str = "Expected '['";
+	if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_BRACKET_OPEN, "Expected '['")) {
 		return ERR_PARSE_ERROR;
 	}
 	Array values;
@@ -394,9 +375,7 @@ Error VariantParser::_parse_typed_container(const String &p_id, Token &r_token, 
 	if (err) {
 		return err;
 	}
-	get_token(p_stream, r_token, r_line, r_err_str);
-	if (r_token.type != TOKEN_PARENTHESIS_CLOSE) {
-		r_err_str = "Expected ')'";
+	if (!_expect_token(p_stream, r_token, r_line, r_err_str, TOKEN_PARENTHESIS_CLOSE, "Expected ')'")) {
 		return ERR_PARSE_ERROR;
 	}
 	array.assign(values);
