@@ -3,6 +3,7 @@
 #include "core/config/engine.h"
 #include "core/error/error_macros.h"
 #include "core/extension/zv_extension.h"
+#include "core/extension/zv_extension_manager.h"
 #include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
