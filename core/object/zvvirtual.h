@@ -75,6 +75,20 @@ inline void *zvvirtual_no_override() {
 	return reinterpret_cast<void *>(~uintptr_t(0));
 }
 
+// Whether the word a lookup stored is call data for call_virtual_with_data
+// (else a function to call directly). It follows the lookup's own choice in
+// Object::lookup_extension_virtual: the hashed call-data lookup when the
+// extension has it, else the function lookup, else the older name-only forms.
+inline bool zvvirtual_uses_call_data(const ObjectZVExtension *p_extension) {
+	if (p_extension->call_virtual_with_data_func == nullptr) {
+		return false;
+	}
+	if (p_extension->get_virtual_call_data_func != nullptr) {
+		return true;
+	}
+	return p_extension->get_virtual_func == nullptr && p_extension->get_virtual_call_data != nullptr;
+}
+
 // The shared body of every call function. R is void for a hook without a
 // result (r_ret is then null).
 template <typename R, typename... A>
@@ -116,15 +130,16 @@ bool zvvirtual_dispatch(const Object *p_object, const StringName &p_name, void *
 					slots);
 			const ZVExtensionConstTypePtr *args = argc > 0 ? slot_ptrs : nullptr;
 			void *instance = p_object->_get_extension_instance();
+			const bool with_data = zvvirtual_uses_call_data(ext);
 			if constexpr (std::is_void_v<R>) {
-				if (ext->call_virtual_with_data_func) {
+				if (with_data) {
 					ext->call_virtual_with_data_func(instance, &p_name, handle, args, nullptr);
 				} else {
 					reinterpret_cast<ZVExtensionClassCallVirtual>(handle)(instance, args, nullptr);
 				}
 			} else {
 				typename ZVVirtualType<R>::Slot ret{};
-				if (ext->call_virtual_with_data_func) {
+				if (with_data) {
 					ext->call_virtual_with_data_func(instance, &p_name, handle, args, &ret);
 				} else {
 					reinterpret_cast<ZVExtensionClassCallVirtual>(handle)(instance, args, &ret);

@@ -230,6 +230,16 @@ TEST_F(ZVVirtualTest, CallWithDataFormPassesTheLookedUpData) {
 	EXPECT_EQ(host->_zvvirtual__accept, static_cast<void *>(accept_data));
 }
 
+TEST_F(ZVVirtualTest, FunctionLookupIsCalledDirectlyEvenWithACallWithDataFunction) {
+	// No hashed call-data lookup: the word came from the function lookup,
+	// so it is called itself and never handed to the call-with-data function.
+	record->call_virtual_with_data_func = &ext_call_with_data;
+	attach_extension();
+	EXPECT_TRUE(host->accept(9));
+	EXPECT_EQ(ext_log.calls, (std::vector<std::string>{ "ext _accept" }));
+	EXPECT_EQ(host->_zvvirtual__accept, reinterpret_cast<void *>(&ext_accept));
+}
+
 // The only test that leaves _get_label without any override: its report
 // is printed once per process.
 TEST_F(ZVVirtualTest, RequiredHookIsReportedOncePerHook) {
