@@ -1,3 +1,5 @@
+#include "core/string/string_name.h"
+
 #include <gtest/gtest.h>
 
 #ifdef ZORVO_SANITIZE_ENABLED
@@ -9,5 +11,11 @@ extern "C" const char *__asan_default_options() {
 
 int main(int argc, char **argv) {
 	testing::InitGoogleTest(&argc, argv);
-	return RUN_ALL_TESTS();
+	const int result = RUN_ALL_TESTS();
+	// The name table closes before static objects are destroyed, as it does
+	// at the engine's exit: names held by statics then let go silently.
+	if (StringName::is_configured()) {
+		StringName::cleanup();
+	}
+	return result;
 }
