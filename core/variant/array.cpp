@@ -48,88 +48,6 @@ struct _ArrayVariantSort {
 	}
 };
 
-// The value a new element of a typed array starts with.
-Variant _default_element(Variant::Type p_type) {
-	switch (p_type) {
-		case Variant::BOOL:
-			return false;
-		case Variant::INT:
-			return int64_t(0);
-		case Variant::FLOAT:
-			return 0.0;
-		case Variant::STRING:
-			return String();
-		case Variant::VECTOR2:
-			return Vector2();
-		case Variant::VECTOR2I:
-			return Vector2i();
-		case Variant::RECT2:
-			return Rect2();
-		case Variant::RECT2I:
-			return Rect2i();
-		case Variant::VECTOR3:
-			return Vector3();
-		case Variant::VECTOR3I:
-			return Vector3i();
-		case Variant::TRANSFORM2D:
-			return Transform2D();
-		case Variant::VECTOR4:
-			return Vector4();
-		case Variant::VECTOR4I:
-			return Vector4i();
-		case Variant::PLANE:
-			return Plane();
-		case Variant::QUATERNION:
-			return Quaternion();
-		case Variant::AABB:
-			return ::AABB();
-		case Variant::BASIS:
-			return Basis();
-		case Variant::TRANSFORM3D:
-			return Transform3D();
-		case Variant::PROJECTION:
-			return Projection();
-		case Variant::COLOR:
-			return Color();
-		case Variant::STRING_NAME:
-			return StringName();
-		case Variant::NODE_PATH:
-			return NodePath();
-		case Variant::RID:
-			return ::RID();
-		case Variant::CALLABLE:
-			return Callable();
-		case Variant::SIGNAL:
-			return Signal();
-		case Variant::DICTIONARY:
-			return Dictionary();
-		case Variant::ARRAY:
-			return Array();
-		case Variant::PACKED_BYTE_ARRAY:
-			return PackedByteArray();
-		case Variant::PACKED_INT32_ARRAY:
-			return PackedInt32Array();
-		case Variant::PACKED_INT64_ARRAY:
-			return PackedInt64Array();
-		case Variant::PACKED_FLOAT32_ARRAY:
-			return PackedFloat32Array();
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return PackedFloat64Array();
-		case Variant::PACKED_STRING_ARRAY:
-			return PackedStringArray();
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return PackedVector2Array();
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return PackedVector3Array();
-		case Variant::PACKED_COLOR_ARRAY:
-			return PackedColorArray();
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return PackedVector4Array();
-		default:
-			return Variant();
-	}
-}
-
 String _itos(int64_t p_value) {
 	return String::num_int64(p_value);
 }
@@ -426,7 +344,7 @@ Error Array::resize(int p_new_size) {
 	if (p_new_size > old_size) {
 		Variant *data = _p->array.ptrw();
 		for (int i = old_size; i < p_new_size; i++) {
-			data[i] = _default_element(variant_type);
+			data[i] = _p->typed.default_value();
 		}
 	}
 	return OK;

@@ -55,6 +55,10 @@ struct ContainerTypeValidate {
 	// so a container typed by this one may share the other's elements unchecked.
 	bool admits(const ContainerTypeValidate &p_other) const;
 
+	// The value a fresh element or entry of this type starts with (for
+	// OBJECT a null object).
+	Variant default_value() const;
+
 	ContainerTypeInfo get_info() const;
 
 	// Builds a value of p_type from one argument through the constructor

@@ -35,90 +35,6 @@ namespace {
 
 constexpr int MAX_RECURSION = 100;
 
-// The value a fresh entry of a typed dictionary starts with.
-Variant _default_of(Variant::Type p_type) {
-	switch (p_type) {
-		case Variant::BOOL:
-			return Variant(false);
-		case Variant::INT:
-			return Variant(int64_t(0));
-		case Variant::FLOAT:
-			return Variant(0.0);
-		case Variant::STRING:
-			return Variant(String());
-		case Variant::VECTOR2:
-			return Variant(Vector2());
-		case Variant::VECTOR2I:
-			return Variant(Vector2i());
-		case Variant::RECT2:
-			return Variant(Rect2());
-		case Variant::RECT2I:
-			return Variant(Rect2i());
-		case Variant::VECTOR3:
-			return Variant(Vector3());
-		case Variant::VECTOR3I:
-			return Variant(Vector3i());
-		case Variant::TRANSFORM2D:
-			return Variant(Transform2D());
-		case Variant::VECTOR4:
-			return Variant(Vector4());
-		case Variant::VECTOR4I:
-			return Variant(Vector4i());
-		case Variant::PLANE:
-			return Variant(Plane());
-		case Variant::QUATERNION:
-			return Variant(Quaternion());
-		case Variant::AABB:
-			return Variant(::AABB());
-		case Variant::BASIS:
-			return Variant(Basis());
-		case Variant::TRANSFORM3D:
-			return Variant(Transform3D());
-		case Variant::PROJECTION:
-			return Variant(Projection());
-		case Variant::COLOR:
-			return Variant(Color(0.0f, 0.0f, 0.0f, 1.0f));
-		case Variant::STRING_NAME:
-			return Variant(StringName());
-		case Variant::NODE_PATH:
-			return Variant(NodePath());
-		case Variant::RID:
-			return Variant(::RID());
-		case Variant::OBJECT:
-			return Variant(static_cast<const Object *>(nullptr));
-		case Variant::CALLABLE:
-			return Variant(Callable());
-		case Variant::SIGNAL:
-			return Variant(Signal());
-		case Variant::DICTIONARY:
-			return Variant(Dictionary());
-		case Variant::ARRAY:
-			return Variant(Array());
-		case Variant::PACKED_BYTE_ARRAY:
-			return Variant(PackedByteArray());
-		case Variant::PACKED_INT32_ARRAY:
-			return Variant(PackedInt32Array());
-		case Variant::PACKED_INT64_ARRAY:
-			return Variant(PackedInt64Array());
-		case Variant::PACKED_FLOAT32_ARRAY:
-			return Variant(PackedFloat32Array());
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return Variant(PackedFloat64Array());
-		case Variant::PACKED_STRING_ARRAY:
-			return Variant(PackedStringArray());
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return Variant(PackedVector2Array());
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return Variant(PackedVector3Array());
-		case Variant::PACKED_COLOR_ARRAY:
-			return Variant(PackedColorArray());
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return Variant(PackedVector4Array());
-		default:
-			return Variant();
-	}
-}
-
 // A process-wide Nil handed out by the constant index operator for an
 // absent key; function-local statics are initialised once, thread-safely.
 const Variant &_shared_nil() {
@@ -132,7 +48,7 @@ Variant &_reset_fallback(DictionaryShared *p_record) {
 	if (p_record->fallback_value == nullptr) {
 		p_record->fallback_value = memnew(Variant);
 	}
-	*p_record->fallback_value = _default_of(p_record->typed_value.type);
+	*p_record->fallback_value = p_record->typed_value.default_value();
 	return *p_record->fallback_value;
 }
 
@@ -493,13 +409,13 @@ Variant &Dictionary::operator[](const Variant &p_key) {
 	ERR_FAIL_COND_V(!_p->typed_key.validate(key, "use `operator[]`"), _reset_fallback(_p));
 	if (unlikely(_p->read_only != nullptr)) {
 		const Variant *value = _p->variant_map.getptr(key);
-		*_p->read_only = value ? *value : _default_of(_p->typed_value.type);
+		*_p->read_only = value ? *value : _p->typed_value.default_value();
 		return *_p->read_only;
 	}
 	const uint32_t old_size = _p->variant_map.size();
 	Variant &value = _p->variant_map[key];
 	if (_p->variant_map.size() > old_size) {
-		value = _default_of(_p->typed_value.type);
+		value = _p->typed_value.default_value();
 	}
 	return value;
 }
