@@ -1,109 +1,32 @@
 #pragma once
 
 // The native-extension side that the class database and Object rely on: the
-// record of an extension class with its callback table, the plain records
-// that describe properties and virtual methods across the interface, the
-// loaded library (ZVExtension) and the manager of loaded libraries.
+// record of an extension class with its callback table (ObjectZVExtension),
+// the loaded library (ZVExtension) with its class records, level
+// bookkeeping and main-loop callbacks, and the two registries that pass an
+// extension's editor plug-ins and documentation on to the editor.
 //
-// Callbacks cross a C boundary: engine values travel as untyped pointers
-// (a StringName, Variant, String or Object behind a void pointer) and booleans
-// as one byte.
+// Callbacks cross a C boundary (zv_extension_interface.h): engine values
+// travel as untyped pointers and booleans as one byte.
 
+#include "core/extension/zv_extension_interface.h"
+#include "core/extension/zv_extension_loader.h"
 #include "core/io/resource.h"
+#include "core/object/object_id.h"
 #include "core/string/string_name.h"
+#include "core/string/ustring.h"
+#include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
-#include "core/templates/local_vector.h"
+#include "core/templates/vector.h"
+#include "core/variant/variant.h"
 
 #include <cstdint>
 
 class Object;
 class ZVType;
-
-typedef uint8_t ZVExtensionBool;
-typedef void *ZVExtensionObjectPtr;
-typedef void *ZVExtensionClassInstancePtr;
-typedef const void *ZVExtensionConstStringNamePtr;
-typedef void *ZVExtensionStringPtr;
-typedef const void *ZVExtensionConstVariantPtr;
-typedef void *ZVExtensionVariantPtr;
-typedef const void *ZVExtensionConstTypePtr;
-typedef void *ZVExtensionTypePtr;
-
-// How an integer or float argument is stored natively.
-enum ZVExtensionClassMethodArgumentMetadata : int32_t {
-	ZVEXTENSION_METHOD_ARGUMENT_METADATA_NONE = 0,
-	ZVEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT8 = 1,
-	ZVEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT16 = 2,
-	ZVEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT32 = 3,
-	ZVEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_INT64 = 4,
-	ZVEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_UINT8 = 5,
-	ZVEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_UINT16 = 6,
-	ZVEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_UINT32 = 7,
-	ZVEXTENSION_METHOD_ARGUMENT_METADATA_INT_IS_UINT64 = 8,
-	ZVEXTENSION_METHOD_ARGUMENT_METADATA_REAL_IS_FLOAT = 9,
-	ZVEXTENSION_METHOD_ARGUMENT_METADATA_REAL_IS_DOUBLE = 10,
-};
-
-// One property across the interface. 48 bytes: every field on an 8-byte boundary.
-struct ExtensionPropertyInfo {
-	alignas(8) uint32_t type = 0; // Variant::Type
-	ZVExtensionConstStringNamePtr name = nullptr; // const StringName *
-	ZVExtensionConstStringNamePtr class_name = nullptr; // const StringName *
-	alignas(8) uint32_t hint = 0;
-	const void *hint_string = nullptr; // const String *
-	alignas(8) uint32_t usage = 0;
-};
-static_assert(sizeof(ExtensionPropertyInfo) == 48, "ExtensionPropertyInfo crosses the interface as 48 bytes.");
-
-// One overridable method across the interface.
-struct ExtensionClassVirtualMethodInfo {
-	ZVExtensionConstStringNamePtr name = nullptr; // const StringName *
-	uint32_t method_flags = 0;
-	ExtensionPropertyInfo return_value;
-	int32_t return_value_metadata = ZVEXTENSION_METHOD_ARGUMENT_METADATA_NONE;
-	uint32_t argument_count = 0;
-	ExtensionPropertyInfo *arguments = nullptr;
-	int32_t *arguments_metadata = nullptr;
-};
-
-// Property callbacks of an extension instance.
-typedef ZVExtensionBool (*ZVExtensionClassSet)(ZVExtensionClassInstancePtr p_instance, ZVExtensionConstStringNamePtr p_name, ZVExtensionConstVariantPtr p_value);
-typedef ZVExtensionBool (*ZVExtensionClassGet)(ZVExtensionClassInstancePtr p_instance, ZVExtensionConstStringNamePtr p_name, ZVExtensionVariantPtr r_ret);
-typedef const ExtensionPropertyInfo *(*ZVExtensionClassGetPropertyList)(ZVExtensionClassInstancePtr p_instance, uint32_t *r_count);
-typedef void (*ZVExtensionClassFreePropertyList2)(ZVExtensionClassInstancePtr p_instance, const ExtensionPropertyInfo *p_list, uint32_t p_count);
-typedef ZVExtensionBool (*ZVExtensionClassPropertyCanRevert)(ZVExtensionClassInstancePtr p_instance, ZVExtensionConstStringNamePtr p_name);
-typedef ZVExtensionBool (*ZVExtensionClassPropertyGetRevert)(ZVExtensionClassInstancePtr p_instance, ZVExtensionConstStringNamePtr p_name, ZVExtensionVariantPtr r_ret);
-typedef ZVExtensionBool (*ZVExtensionClassValidateProperty)(ZVExtensionClassInstancePtr p_instance, ExtensionPropertyInfo *p_property);
-// Older interface: the list is released without its count.
-typedef void (*ZVExtensionClassFreePropertyList)(ZVExtensionClassInstancePtr p_instance, const ExtensionPropertyInfo *p_list);
-// Older interface: no order flag.
-typedef void (*ZVExtensionClassNotification)(ZVExtensionClassInstancePtr p_instance, int32_t p_what);
-typedef void (*ZVExtensionClassNotification2)(ZVExtensionClassInstancePtr p_instance, int32_t p_what, ZVExtensionBool p_reversed);
-// Writes the text into p_out (a String) and sets r_is_valid when it did.
-typedef void (*ZVExtensionClassToString)(ZVExtensionClassInstancePtr p_instance, ZVExtensionBool *r_is_valid, ZVExtensionStringPtr p_out);
-typedef void (*ZVExtensionClassReference)(ZVExtensionClassInstancePtr p_instance);
-typedef void (*ZVExtensionClassUnreference)(ZVExtensionClassInstancePtr p_instance);
-typedef uint64_t (*ZVExtensionClassGetRID)(ZVExtensionClassInstancePtr p_instance);
-
-// Creation and release of instances; the first argument is the class userdata.
-typedef ZVExtensionObjectPtr (*ZVExtensionClassCreateInstance)(void *p_class_userdata);
-// create_instance2 returns the object with its first reference still pending,
-// create_instance3 with its first reference already taken.
-typedef ZVExtensionObjectPtr (*ZVExtensionClassCreateInstance2)(void *p_class_userdata, ZVExtensionBool p_notify_postinitialize);
-typedef void (*ZVExtensionClassFreeInstance)(void *p_class_userdata, ZVExtensionClassInstancePtr p_instance);
-typedef ZVExtensionClassInstancePtr (*ZVExtensionClassRecreateInstance)(void *p_class_userdata, ZVExtensionObjectPtr p_object);
-
-// Overridable methods: the implementation found by a lookup, and the lookups.
-typedef void (*ZVExtensionClassCallVirtual)(ZVExtensionClassInstancePtr p_instance, const ZVExtensionConstTypePtr *p_args, ZVExtensionTypePtr r_ret);
-typedef ZVExtensionClassCallVirtual (*ZVExtensionClassGetVirtual)(void *p_class_userdata, ZVExtensionConstStringNamePtr p_name);
-typedef ZVExtensionClassCallVirtual (*ZVExtensionClassGetVirtual2)(void *p_class_userdata, ZVExtensionConstStringNamePtr p_name, uint32_t p_hash);
-typedef void *(*ZVExtensionClassGetVirtualCallData)(void *p_class_userdata, ZVExtensionConstStringNamePtr p_name);
-typedef void *(*ZVExtensionClassGetVirtualCallData2)(void *p_class_userdata, ZVExtensionConstStringNamePtr p_name, uint32_t p_hash);
-typedef void (*ZVExtensionClassCallVirtualWithData)(ZVExtensionClassInstancePtr p_instance, ZVExtensionConstStringNamePtr p_name, void *p_virtual_call_userdata, const ZVExtensionConstTypePtr *p_args, ZVExtensionTypePtr r_ret);
-
-// Tracking of the objects of a reloadable library's classes.
-typedef void (*ZVExtensionClassTrackInstance)(void *p_tracking_userdata, void *p_object);
+class ZVExtensionMethodBind;
+struct ClassCreationDeprecatedInfo;
 
 class ZVExtension;
 
@@ -123,7 +46,8 @@ struct ObjectZVExtension {
 	bool is_runtime = false;
 	// Built by the class database to stand in for a runtime class; does not own zvtype.
 	bool is_placeholder = false;
-	// Creatable and counted as creatable although not exposed.
+	// Creatable and counted as creatable although not exposed: a class that
+	// an older creation record registered as unexposed.
 	bool unexposed_instantiable = false;
 
 	ZVExtensionClassSet set = nullptr;
@@ -165,11 +89,19 @@ struct ObjectZVExtension {
 	ObjectZVExtension() = default;
 	~ObjectZVExtension();
 
+	// Builds zvtype from class_name and the registered parent's type.
+	void create_zvtype();
+	// Deletes zvtype (kept for a placeholder, which does not own it) and clears it.
+	void destroy_zvtype();
+
 	ObjectZVExtension(const ObjectZVExtension &) = delete;
 	ObjectZVExtension &operator=(const ObjectZVExtension &) = delete;
 };
 
-// A loaded extension library.
+// One loaded native library: opened through its loader, initialised level by
+// level through the callbacks its entry function returned, and holding the
+// records of the classes it registered. The address of the object is the
+// library handle every registration function receives first.
 class ZVExtension : public Resource {
 	ZVCLASS(ZVExtension, Resource);
 
@@ -181,24 +113,171 @@ public:
 		INITIALIZATION_LEVEL_EDITOR = 3,
 	};
 
+	// One stored property of an object, saved across a reload.
+	struct SavedProperty {
+		String name;
+		Variant value;
+	};
+
+	// What an object of a reloading class keeps while its library is exchanged.
+	struct InstanceState {
+		List<SavedProperty> properties;
+		bool is_placeholder = false;
+	};
+
+	struct ObjectIDHasher {
+		static uint32_t hash(const ObjectID &p_id) { return hash_one_uint64(uint64_t(p_id)); }
+	};
+
+	// The record of one class the library registered.
+	struct Extension {
+		// The class database and every object of the class point here.
+		ObjectZVExtension zvextension;
+		// Set for every class when a reload begins, cleared when registered again.
+		bool is_reloading = false;
+		HashMap<StringName, ZVExtensionMethodBind *> methods;
+		// Live objects of the class; kept only for reloadable libraries.
+		HashSet<ObjectID, ObjectIDHasher> instances;
+		// Filled only during a reload.
+		HashMap<ObjectID, InstanceState, ObjectIDHasher> instance_state;
+	};
+
 private:
+	Ref<ZVExtensionLoader> loader;
 	bool reloadable = false;
-	// Objects of this library's classes, recorded while the library is reloadable.
-	HashSet<uint64_t> instance_bindings;
+	// Owned records, in registration order.
+	HashMap<StringName, Extension *> extension_classes;
+	ZVExtensionInitialization initialization = {};
+	int32_t level_initialized = -1;
+	bool is_reloading = false;
+	// Binds retired by a reload; cached callers may still hold them.
+	Vector<ZVExtensionMethodBind *> invalid_methods;
+	// Objects that hold an instance binding of this library.
+	Vector<ObjectID> instance_bindings;
+	ZVExtensionEditorGetClassesUsedCallback get_classes_used_callback = nullptr;
+	ZVExtensionMainLoopCallbacks main_loop_callbacks = {};
+	// Class name -> editor icon path.
+	HashMap<String, String> class_icon_paths;
+
+	// Old script-facing forms, kept so old callers still resolve.
+	Error _open_library_bind_compat(const String &, const String &) { return ERR_UNAVAILABLE; }
+	void _close_library_bind_compat() {}
+	void _initialize_library_bind_compat(InitializationLevel) {}
+
+	// Registers a class from a (possibly widened) current creation record.
+	static void _register_extension_class_internal(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstStringNamePtr p_parent_class_name, const ZVExtensionClassCreationInfo6 *p_extension_funcs, const ClassCreationDeprecatedInfo *p_deprecated_funcs = nullptr);
+
+	// The class-registration interface functions.
+	static void zvextension_classdb_register_extension_class(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstStringNamePtr p_parent_class_name, const ZVExtensionClassCreationInfo *p_extension_funcs);
+	static void zvextension_classdb_register_extension_class2(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstStringNamePtr p_parent_class_name, const ZVExtensionClassCreationInfo2 *p_extension_funcs);
+	static void zvextension_classdb_register_extension_class3(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstStringNamePtr p_parent_class_name, const ZVExtensionClassCreationInfo3 *p_extension_funcs);
+	static void zvextension_classdb_register_extension_class4(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstStringNamePtr p_parent_class_name, const ZVExtensionClassCreationInfo4 *p_extension_funcs);
+	static void zvextension_classdb_register_extension_class5(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstStringNamePtr p_parent_class_name, const ZVExtensionClassCreationInfo5 *p_extension_funcs);
+	static void zvextension_classdb_register_extension_class6(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstStringNamePtr p_parent_class_name, const ZVExtensionClassCreationInfo6 *p_extension_funcs);
+	static void zvextension_classdb_register_extension_class_method(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, const ZVExtensionClassMethodInfo *p_method_info);
+	static void zvextension_classdb_register_extension_class_virtual_method(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, const ZVExtensionClassVirtualMethodInfo *p_method_info);
+	static void zvextension_classdb_register_extension_class_integer_constant(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstStringNamePtr p_enum_name, ZVExtensionConstStringNamePtr p_constant_name, ZVExtensionInt p_constant_value, ZVExtensionBool p_is_bitfield);
+	static void zvextension_classdb_register_extension_class_property(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, const ZVExtensionPropertyInfo *p_info, ZVExtensionConstStringNamePtr p_setter, ZVExtensionConstStringNamePtr p_getter);
+	static void zvextension_classdb_register_extension_class_property_indexed(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, const ZVExtensionPropertyInfo *p_info, ZVExtensionConstStringNamePtr p_setter, ZVExtensionConstStringNamePtr p_getter, ZVExtensionInt p_index);
+	static void zvextension_classdb_register_extension_class_property_group(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstStringPtr p_group_name, ZVExtensionConstStringPtr p_prefix);
+	static void zvextension_classdb_register_extension_class_property_subgroup(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstStringPtr p_subgroup_name, ZVExtensionConstStringPtr p_prefix);
+	static void zvextension_classdb_register_extension_class_signal(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name, ZVExtensionConstStringNamePtr p_signal_name, const ZVExtensionPropertyInfo *p_argument_info, ZVExtensionInt p_argument_count);
+	static void zvextension_classdb_unregister_extension_class(ZVExtensionClassLibraryPtr p_library, ZVExtensionConstStringNamePtr p_class_name);
+	static void zvextension_get_library_path(ZVExtensionClassLibraryPtr p_library, ZVExtensionUninitializedStringPtr r_path);
+	static void zvextension_editor_register_get_classes_used_callback(ZVExtensionClassLibraryPtr p_library, ZVExtensionEditorGetClassesUsedCallback p_callback);
+	static void zvextension_register_main_loop_callbacks(ZVExtensionClassLibraryPtr p_library, const ZVExtensionMainLoopCallbacks *p_callbacks);
+
+	// Tracking functions installed in the classes of a reloadable library;
+	// the userdata is the class's Extension record.
+	static void _track_instance(void *p_user_data, void *p_instance);
+	static void _untrack_instance(void *p_user_data, void *p_instance);
+
+protected:
+	static void _bind_methods();
 
 public:
-	ZVExtension() {}
-	~ZVExtension() override {}
+	// The interface-function table (see zv_extension_interface.h).
+	static void register_interface_function(const StringName &p_function_name, ZVExtensionInterfaceFunctionPtr p_function_pointer);
+	static ZVExtensionInterfaceFunctionPtr get_interface_function(const StringName &p_function_name);
+	// Fills the table: every family, then the class-registration names.
+	static void initialize_vedorodivazi();
+	// Empties the table.
+	static void finalize_vedorodivazi();
+
+	// Opens and initialises the library through the loader.
+	Error open_library(const String &p_path, const Ref<ZVExtensionLoader> &p_loader);
+	void close_library();
+	bool is_library_open() const;
+	InitializationLevel get_minimum_library_initialization_level() const;
+	void initialize_library(InitializationLevel p_level);
+	void deinitialize_library(InitializationLevel p_level);
+	// Highest level whose initialise callback ran; -1 when none.
+	int32_t get_initialized_level() const { return level_initialized; }
 
 	void set_reloadable(bool p_reloadable) { reloadable = p_reloadable; }
 	bool is_reloadable() const { return reloadable; }
+	bool has_library_changed() const;
+	const Ref<ZVExtensionLoader> &get_loader() const { return loader; }
+
+	// The engine classes the library may use, as its callback lists them.
+	PackedStringArray get_classes_used() const;
+	bool editor_can_reload_from_file() override { return false; }
+
+	const ZVExtensionMainLoopCallbacks &get_main_loop_callbacks() const { return main_loop_callbacks; }
+
+	// Icon paths from the configuration or the creation records.
+	void set_class_icon_path(const String &p_class, const String &p_path) { class_icon_paths[p_class] = p_path; }
+	const HashMap<String, String> &get_class_icon_paths() const { return class_icon_paths; }
+
+	// The record of one registered class, or null.
+	const Extension *get_extension_class(const StringName &p_class) const;
+	int32_t get_extension_class_count() const { return int32_t(extension_classes.size()); }
+	int32_t get_invalid_method_count() const { return int32_t(invalid_methods.size()); }
 
 	// The token by which instance bindings name this library.
 	void *get_token() { return this; }
 
-	// Records or forgets an object of this library (reloadable libraries only).
+	// Hot reload (zv_extension_hot_reload.cpp).
+	void prepare_reload();
+	void finish_reload();
+	bool is_reloading_library() const { return is_reloading; }
+	// Frees this library's instance binding of every listed live object, then empties the list.
+	void clear_instance_bindings();
+	// Records or forgets an object holding an instance binding of this library.
 	void track_instance_binding(Object *p_object);
 	void untrack_instance_binding(Object *p_object);
 	bool is_tracking_instance_binding(const Object *p_object) const;
 	int32_t get_tracked_instance_binding_count() const { return int32_t(instance_bindings.size()); }
+
+	ZVExtension();
+	~ZVExtension() override;
+};
+
+// Forwards the editor plug-ins that libraries register to the editor's main
+// node, or keeps them until that node exists.
+class ZVExtensionEditorPlugins {
+public:
+	typedef void (*EditorNodeAddPluginFunc)(const StringName &p_class_name);
+	typedef void (*EditorNodeRemovePluginFunc)(const StringName &p_class_name);
+
+	static Vector<StringName> pending_classes;
+	static EditorNodeAddPluginFunc editor_node_add_plugin;
+	static EditorNodeRemovePluginFunc editor_node_remove_plugin;
+
+	// Queued as a deferred call once the editor exists, else kept pending.
+	static void add_extension_class(const StringName &p_class_name);
+	static void remove_extension_class(const StringName &p_class_name);
+};
+
+// Forwards extension documentation to the editor's help.
+class ZVExtensionEditorHelp {
+public:
+	typedef void (*EditorHelpLoadXmlBufferFunc)(const uint8_t *p_buffer, int32_t p_size);
+	typedef void (*EditorHelpRemoveClassFunc)(const String &p_class);
+
+	static EditorHelpLoadXmlBufferFunc editor_help_load_xml_buffer;
+	static EditorHelpRemoveClassFunc editor_help_remove_class;
+
+	static void load_xml_buffer(const uint8_t *p_buffer, int32_t p_size);
+	static void remove_class(const String &p_class);
 };

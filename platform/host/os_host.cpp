@@ -1,6 +1,9 @@
 #include "platform/host/os_host.h"
 
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
 #include "core/os/memory.h"
+#include "core/variant/variant.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <thread>
 
 #ifndef _WIN32
+#include <dlfcn.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #endif
@@ -111,6 +115,100 @@ Error OS_Host::create_process(const String &p_path, const Vector<String> &p_argu
 Error OS_Host::kill(const ProcessID &p_pid) {
 	(void)p_pid;
 	return ERR_UNAVAILABLE;
+}
+
+Error OS_Host::open_dynamic_library(const String &p_path, void *&p_library_handle, DynamicLibraryOptions *p_data) {
+#ifndef _WIN32
+	String path = p_path;
+	if (!FileAccess::exists(path)) {
+		// Libraries may also ship beside the executable.
+		path = get_executable_path().get_base_dir().path_join(p_path.get_file());
+	}
+	ERR_FAIL_COND_V(!FileAccess::exists(path), ERR_FILE_NOT_FOUND);
+
+	// Dependencies go first, with their symbols visible to what follows, so
+	// the library finds them already loaded whatever its own search path.
+	// The folder of the library itself is searched through its run path.
+	String missing;
+	if (p_data != nullptr && p_data->library_dependencies != nullptr) {
+		for (const String &dependency : *p_data->library_dependencies) {
+			if (dlopen(dependency.utf8().get_data(), RTLD_NOW | RTLD_GLOBAL) == nullptr) {
+				missing += missing.is_empty() ? dependency : ", " + dependency;
+			}
+		}
+	}
+
+	String load_path = path;
+	if (p_data != nullptr && p_data->generate_temp_files) {
+		// A copy leaves the original free to be rebuilt while it is loaded.
+		load_path = path.get_base_dir().path_join("~" + path.get_file());
+		DirAccess::remove_absolute(load_path);
+		const Error copy_err = DirAccess::copy_absolute(path, load_path);
+		ERR_FAIL_COND_V_MSG(copy_err != OK, ERR_CANT_CREATE, "Error copying library: " + path);
+	}
+
+	p_library_handle = dlopen(load_path.utf8().get_data(), RTLD_NOW);
+	if (p_library_handle == nullptr) {
+		const String error_text = String::from_utf8(dlerror());
+		if (load_path != path) {
+			DirAccess::remove_absolute(load_path);
+		}
+		if (!missing.is_empty()) {
+			ERR_FAIL_V_MSG(ERR_CANT_OPEN, vformat("Can't open dynamic library: %s. Missing dependencies: %s. Error: %s.", p_path, missing, error_text));
+		}
+		ERR_FAIL_V_MSG(ERR_CANT_OPEN, vformat("Can't open dynamic library: %s. Error: %s.", p_path, error_text));
+	}
+	if (load_path != path) {
+		library_temp_copies[p_library_handle] = load_path;
+	}
+	if (p_data != nullptr && p_data->r_resolved_path != nullptr) {
+		*p_data->r_resolved_path = path;
+	}
+	return OK;
+#else
+	(void)p_path;
+	(void)p_library_handle;
+	(void)p_data;
+	return ERR_UNAVAILABLE;
+#endif
+}
+
+Error OS_Host::close_dynamic_library(void *p_library_handle) {
+#ifndef _WIN32
+	if (dlclose(p_library_handle) != 0) {
+		return FAILED;
+	}
+	const String *copy = library_temp_copies.getptr(p_library_handle);
+	if (copy != nullptr) {
+		DirAccess::remove_absolute(*copy);
+		library_temp_copies.erase(p_library_handle);
+	}
+	return OK;
+#else
+	(void)p_library_handle;
+	return ERR_UNAVAILABLE;
+#endif
+}
+
+Error OS_Host::get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&p_symbol_handle, bool p_optional) {
+#ifndef _WIN32
+	dlerror();
+	p_symbol_handle = dlsym(p_library_handle, p_name.utf8().get_data());
+	if (p_symbol_handle == nullptr) {
+		const char *error_text = dlerror();
+		if (p_optional) {
+			return ERR_CANT_RESOLVE;
+		}
+		ERR_FAIL_V_MSG(ERR_CANT_RESOLVE, vformat("Can't resolve symbol %s, error: \"%s\".", p_name, String::from_utf8(error_text != nullptr ? error_text : "")));
+	}
+	return OK;
+#else
+	(void)p_library_handle;
+	(void)p_name;
+	(void)p_symbol_handle;
+	(void)p_optional;
+	return ERR_UNAVAILABLE;
+#endif
 }
 
 int OS_Host::get_process_id() const {

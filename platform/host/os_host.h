@@ -2,15 +2,19 @@
 
 // A small headless OS layer for native builds on Unix-like hosts: clock,
 // sleeping, environment, standard input, date and time, random bytes and the
-// XDG folders. Process control and dynamic libraries are not offered here.
+// XDG folders, and dynamic libraries. Process control is not offered here.
 
 #include "core/os/os.h"
+
+#include "core/templates/hash_map.h"
 
 #include <chrono>
 
 class OS_Host : public OS {
 	std::chrono::steady_clock::time_point _start_time;
 	MainLoop *main_loop = nullptr;
+	// Temporary copies of opened libraries, deleted when the library is closed.
+	HashMap<void *, String> library_temp_copies;
 
 	// An environment variable's value when it is set to an absolute path, else "".
 	String _get_absolute_env_path(const char *p_var) const;
@@ -38,6 +42,13 @@ public:
 	int get_process_id() const override;
 	bool is_process_running(const ProcessID &p_pid) const override;
 	int get_process_exit_code(const ProcessID &p_pid) const override;
+
+	// Opens a library (and first its dependencies, each visible to the
+	// libraries opened after it). A path that does not exist is tried in
+	// the executable's folder.
+	Error open_dynamic_library(const String &p_path, void *&p_library_handle, DynamicLibraryOptions *p_data = nullptr) override;
+	Error close_dynamic_library(void *p_library_handle) override;
+	Error get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&p_symbol_handle, bool p_optional = false) override;
 
 	bool has_environment(const String &p_var) const override;
 	String get_environment(const String &p_var) const override;
