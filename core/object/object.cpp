@@ -15,6 +15,8 @@
 #include "core/os/memory.h"
 #include "core/string/node_path.h"
 #include "core/string/print_string.h"
+#include "core/string/translation_domain.h"
+#include "core/string/translation_server.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -2306,16 +2308,39 @@ void Object::clear_built_in_resource_paths_in_value(const Variant &p_value) {
 	}
 }
 
-String Object::tr(const StringName &p_message, const StringName &) const {
-	// No translation server exists yet: messages come back as they are.
-	return p_message;
-}
-
-String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &) const {
-	if (p_n == 1) {
+String Object::tr(const StringName &p_message, const StringName &p_context) const {
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!can_translate || server == nullptr) {
 		return p_message;
 	}
-	return p_message_plural;
+	const Ref<TranslationDomain> domain = server->get_or_add_domain(get_translation_domain());
+	return domain->translate(p_message, p_context);
+}
+
+String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!can_translate || server == nullptr) {
+		if (p_n == 1) {
+			return p_message;
+		}
+		return p_message_plural;
+	}
+	const Ref<TranslationDomain> domain = server->get_or_add_domain(get_translation_domain());
+	return domain->translate_plural(p_message, p_message_plural, p_n, p_context);
+}
+
+String Object::get_effective_locale() const {
+	TranslationServer *server = TranslationServer::get_singleton();
+	ERR_FAIL_NULL_V(server, String());
+	const StringName domain_name = get_translation_domain();
+	// The empty name is the main domain, always known to the server.
+	if (domain_name == StringName() || server->has_domain(domain_name)) {
+		const String locale_override = server->get_or_add_domain(domain_name)->get_locale_override();
+		if (!locale_override.is_empty()) {
+			return locale_override;
+		}
+	}
+	return server->get_locale();
 }
 
 static String _quoted(const String &p_text) {

@@ -626,6 +626,9 @@ public:
 
 	String tr(const StringName &p_message, const StringName &p_context = StringName()) const;
 	String tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+	// The locale this object's texts are shown in: its translation domain's
+	// override, else the translation server's locale.
+	String get_effective_locale() const;
 
 	// Quoted candidates for argument p_idx of p_function, for code completion.
 	virtual void get_argument_options(const StringName &p_function, int p_idx, List<String> *r_options) const;
