@@ -9,6 +9,7 @@
 
 #include "core/error/error_list.h"
 #include "core/error/error_macros.h"
+#include "core/io/remote_filesystem_client.h"
 #include "core/os/mutex.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
@@ -80,6 +81,9 @@ protected:
 	String _current_rendering_method;
 	int32_t _current_rendering_method_flag = 0;
 	bool _is_gles_over_gl = false;
+
+	// Keeps the project's files when they are served over the network.
+	RemoteFilesystemClient default_rfs;
 
 	bool _use_benchmark = false;
 	String _benchmark_file;
@@ -330,6 +334,10 @@ public:
 	virtual bool request_permissions() { return true; }
 	virtual Vector<String> get_granted_permissions() const { return Vector<String>(); }
 	virtual void revoke_granted_permissions() {}
+
+	// Brings the local copy of a project served over the network up to date
+	// and gives the folder it can be read from.
+	virtual Error setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path);
 
 	// Start-up benchmarks: a measure is identified by its (context, name)
 	// pair and can be begun once per run.
