@@ -2,6 +2,8 @@
 
 #include "core/error/error_macros.h"
 #include "core/extension/zv_extension.h"
+#include "core/extension/zv_extension_callable_custom.h"
+#include "core/extension/zv_extension_script_instance.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
 
@@ -40,11 +42,17 @@ ZVExtensionInterfaceFunctionPtr zvextension_get_proc_address(const char *p_name)
 	return ZVExtension::get_interface_function(StringName(p_name));
 }
 
-// Families not built yet (variants, strings, containers, script instances,
-// custom callables, engine services and editor hooks) join here in the
-// table's order when they exist.
+// The families in the table's order. Still missing: the XML parser and image
+// functions, whose engine classes do not exist yet.
 void zvextension_setup_interface() {
 	zvextension_setup_interface_core();
+	zvextension_setup_interface_variant();
+	zvextension_setup_interface_strings();
+	zvextension_setup_interface_engine();
+	zvextension_setup_interface_containers();
 	zvextension_setup_interface_objects();
+	zvextension_setup_interface_script_instance();
+	zvextension_setup_interface_callable_custom();
 	zvextension_setup_interface_classdb();
+	zvextension_setup_interface_editor();
 }

@@ -548,6 +548,16 @@ void zvextension_setup_interface_core();
 void zvextension_setup_interface_objects();
 // Class database queries and construction (zv_extension_interface_objects.cpp).
 void zvextension_setup_interface_classdb();
+// Variants and their pointer-call functions (zv_extension_interface_variant.cpp).
+void zvextension_setup_interface_variant();
+// Strings and string names (zv_extension_interface_strings.cpp).
+void zvextension_setup_interface_strings();
+// File access and the worker thread pool (zv_extension_interface_engine.cpp).
+void zvextension_setup_interface_engine();
+// Packed arrays, arrays and dictionaries (zv_extension_interface_containers.cpp).
+void zvextension_setup_interface_containers();
+// Editor plug-ins and class documentation (zv_extension_interface_engine.cpp).
+void zvextension_setup_interface_editor();
 
 // Casts an interface function to the untyped table entry.
 template <typename F>

@@ -50,6 +50,26 @@ TEST_F(ZVExtensionInterfaceTest, EveryBuiltFamilyIsFoundByNameAndStaysStable) {
 	EXPECT_NE(zvextension_get_proc_address("classdb_register_extension_class"), zvextension_get_proc_address("classdb_register_extension_class6"));
 }
 
+TEST_F(ZVExtensionInterfaceTest, FullSetupPublishesEveryFamilyOnce) {
+	// 161 general names less the three whose engine classes do not exist
+	// yet (the XML parser and the two image functions), plus the 18
+	// class-registration names.
+	EXPECT_EQ(zvextension_get_interface_function_count(), 176);
+	for (const char *name : { "variant_new_copy", "variant_get_ptr_utility_function", "string_new_with_utf8_chars", "string_operator_plus_eq_char",
+				 "array_operator_index", "dictionary_operator_index", "script_instance_create3", "placeholder_script_instance_update",
+				 "callable_custom_create2", "callable_custom_get_userdata", "classdb_construct_object3", "classdb_get_method_bind",
+				 "editor_help_load_xml_from_utf8_chars" }) {
+		SCOPED_TRACE(name);
+		EXPECT_NE(zvextension_get_proc_address(name), nullptr);
+	}
+	for (const char *name : { "xml_parser_open_buffer", "image_ptrw", "image_ptr" }) {
+		SCOPED_TRACE(name);
+		ZVExtensionInterfaceFunctionPtr function = nullptr;
+		xc::reports_of([&]() { function = zvextension_get_proc_address(name); });
+		EXPECT_EQ(function, nullptr);
+	}
+}
+
 TEST_F(ZVExtensionInterfaceTest, UnknownNamesReportAndReturnNull) {
 	for (const char *name : { "", "mem_aloc", "MEM_ALLOC" }) {
 		SCOPED_TRACE(name);
