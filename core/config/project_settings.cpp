@@ -1,10 +1,14 @@
 #include "core/config/project_settings.h"
 
+#include "core/config/project_caches.h"
+#include "core/config/project_settings_builtin.h"
 #include "core/error/error_macros.h"
 #include "core/object/callable_mp.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/os/os.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
 
 const String ProjectSettings::EDITOR_SETTING_OVERRIDE_PREFIX = String("editor_overrides") + "/";
@@ -17,17 +21,96 @@ ProjectSettings *ProjectSettings::get_singleton() {
 }
 
 ProjectSettings::ProjectSettings() {
+	caches = memnew(ProjectCaches);
+	if (singleton != nullptr) {
+		// The registered store stays the engine's and is left untouched;
+		// this object stays empty.
+		ERR_PRINT("Instantiating a new ProjectSettings singleton is not supported.");
+		return;
+	}
 	singleton = this;
+	// No input map exists yet, so no input-action settings are defined.
+	input_presets = register_builtin_project_settings(this, nullptr);
 }
 
 ProjectSettings::~ProjectSettings() {
 	if (singleton == this) {
 		singleton = nullptr;
 	}
+	memdelete(caches);
+}
+
+TypedArray<Dictionary> ProjectSettings::get_global_class_list() {
+	return caches->get_global_class_list();
 }
 
 void ProjectSettings::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("has_setting", "name"), &ProjectSettings::has_setting);
+	ClassDB::bind_method(D_METHOD("set_setting", "name", "value"), &ProjectSettings::set_setting);
+	ClassDB::bind_method(D_METHOD("get_setting", "name", "default_value"), &ProjectSettings::get_setting, DEFVAL(Variant()));
+	ClassDB::bind_method(D_METHOD("get_setting_with_override", "name"), &ProjectSettings::get_setting_with_override);
+	ClassDB::bind_method(D_METHOD("get_global_class_list"), &ProjectSettings::get_global_class_list);
+	ClassDB::bind_method(D_METHOD("get_setting_with_override_and_custom_features", "name", "features"), &ProjectSettings::get_setting_with_override_and_custom_features);
+	ClassDB::bind_method(D_METHOD("set_order", "name", "position"), &ProjectSettings::set_order);
+	ClassDB::bind_method(D_METHOD("get_order", "name"), &ProjectSettings::get_order);
+	ClassDB::bind_method(D_METHOD("set_initial_value", "name", "value"), &ProjectSettings::set_initial_value);
+	ClassDB::bind_method(D_METHOD("set_as_basic", "name", "basic"), &ProjectSettings::set_as_basic);
+	ClassDB::bind_method(D_METHOD("set_as_internal", "name", "internal"), &ProjectSettings::set_as_internal);
+	ClassDB::bind_method(D_METHOD("add_property_info", "hint"), &ProjectSettings::_add_property_info_bind);
+	ClassDB::bind_method(D_METHOD("set_restart_if_changed", "name", "restart"), &ProjectSettings::set_restart_if_changed);
+	ClassDB::bind_method(D_METHOD("clear", "name"), &ProjectSettings::clear);
+	ClassDB::bind_method(D_METHOD("localize_path", "path"), &ProjectSettings::localize_path);
+	ClassDB::bind_method(D_METHOD("globalize_path", "path"), &ProjectSettings::globalize_path);
+	ClassDB::bind_method(D_METHOD("save"), &ProjectSettings::save);
+	ClassDB::bind_method(D_METHOD("load_resource_pack", "pack", "replace_files", "offset"), &ProjectSettings::_load_resource_pack_bind, DEFVAL(true), DEFVAL(0));
+	ClassDB::bind_method(D_METHOD("save_custom", "file"), &ProjectSettings::_save_custom_bind);
+	ClassDB::bind_method(D_METHOD("get_changed_settings"), &ProjectSettings::_get_changed_settings_bind);
+	ClassDB::bind_method(D_METHOD("check_changed_settings_in_group", "setting_prefix"), &ProjectSettings::check_changed_settings_in_group);
+
 	ADD_SIGNAL(MethodInfo("settings_changed"));
+}
+
+void ProjectSettings::_add_property_info_bind(const Dictionary &p_info) {
+	ERR_FAIL_COND_MSG(!p_info.has("name"), "Property info is missing \"name\" field.");
+	ERR_FAIL_COND_MSG(!p_info.has("type"), "Property info is missing \"type\" field.");
+	if (p_info.has("usage")) {
+		WARN_PRINT("\"usage\" is not supported in add_property_info().");
+	}
+
+	PropertyInfo pinfo;
+	pinfo.name = p_info["name"];
+
+	// The check and the record happen under one lock, so the setting cannot
+	// vanish in between.
+	MutexLock lock(settings_lock);
+	ERR_FAIL_COND(!props.has(pinfo.name));
+
+	// Checked before it becomes a type, so no out-of-range enum is ever made.
+	const int64_t type = p_info["type"];
+	if (type < 0 || type >= Variant::VARIANT_MAX) {
+		_err_print_index_error(FUNCTION_STR, __FILE__, __LINE__, type, Variant::VARIANT_MAX, "pinfo.type", "Variant::VARIANT_MAX");
+		return;
+	}
+	pinfo.type = Variant::Type(type);
+
+	if (p_info.has("hint")) {
+		pinfo.hint = PropertyHint(int64_t(p_info["hint"]));
+	}
+	if (p_info.has("hint_string")) {
+		pinfo.hint_string = p_info["hint_string"];
+	}
+	set_custom_property_info(pinfo);
+}
+
+void ProjectSettings::get_argument_options(const StringName &p_function, int p_idx, List<String> *r_options) const {
+	const String function = p_function;
+	if (p_idx == 0 && (function == "has_setting" || function == "set_setting" || function == "get_setting" || function == "get_setting_with_override" || function == "set_order" || function == "get_order" || function == "set_initial_value" || function == "set_as_basic" || function == "set_as_internal" || function == "set_restart_if_changed" || function == "clear")) {
+		MutexLock lock(settings_lock);
+		for (const RBMap<StringName, SettingRecord>::Element &E : props) {
+			r_options->push_back(String("\"") + String(E.key()) + "\"");
+		}
+	}
+	Object::get_argument_options(p_function, p_idx, r_options);
 }
 
 // Values.
@@ -382,19 +465,26 @@ void ProjectSettings::remove_global_group(const StringName &p_name) {
 
 // Definitions.
 
-Variant _GLOBAL_DEF(const String &p_var, const Variant &p_default, bool p_restart_if_changed, bool p_ignore_value_in_docs, bool p_basic, bool p_internal) {
-	ProjectSettings *settings = ProjectSettings::get_singleton();
-	if (!settings->has_setting(p_var)) {
-		settings->set(StringName(p_var), p_default);
+Variant ProjectSettings::define_setting(const String &p_var, const Variant &p_default, bool p_restart_if_changed, bool p_ignore_value_in_docs, bool p_basic, bool p_internal) {
+	if (!has_setting(p_var)) {
+		set(StringName(p_var), p_default);
 	}
-	const Variant ret = settings->get_setting_with_override(StringName(p_var));
-	settings->set_initial_value(p_var, p_default);
-	settings->set_builtin_order(p_var);
-	settings->set_as_basic(p_var, p_basic);
-	settings->set_restart_if_changed(p_var, p_restart_if_changed);
-	settings->set_ignore_value_in_docs(p_var, p_ignore_value_in_docs);
-	settings->set_as_internal(p_var, p_internal);
+	const Variant ret = get_setting_with_override(StringName(p_var));
+	set_initial_value(p_var, p_default);
+	set_builtin_order(p_var);
+	set_as_basic(p_var, p_basic);
+	set_restart_if_changed(p_var, p_restart_if_changed);
+	set_ignore_value_in_docs(p_var, p_ignore_value_in_docs);
+	set_as_internal(p_var, p_internal);
 	return ret;
+}
+
+void ProjectSettings::store_custom_property_info(const PropertyInfo &p_info) {
+	custom_property_infos[StringName(p_info.name)] = p_info;
+}
+
+Variant _GLOBAL_DEF(const String &p_var, const Variant &p_default, bool p_restart_if_changed, bool p_ignore_value_in_docs, bool p_basic, bool p_internal) {
+	return ProjectSettings::get_singleton()->define_setting(p_var, p_default, p_restart_if_changed, p_ignore_value_in_docs, p_basic, p_internal);
 }
 
 Variant _GLOBAL_DEF(const PropertyInfo &p_info, const Variant &p_default, bool p_restart_if_changed, bool p_ignore_value_in_docs, bool p_basic, bool p_internal) {

@@ -41,6 +41,12 @@ public:
 
 class ProjectSettingsTest : public ObjectModelTest {
 protected:
+	// The store starts with the engine's built-in settings; each of them
+	// was created by a set, so the project's own settings are numbered from
+	// the custom base plus this count, and definitions made later continue
+	// the built-in numbers from it.
+	static constexpr int32_t BUILTIN_COUNT = 119;
+
 	TestOS *os = nullptr;
 	ProjectSettings *settings = nullptr;
 
@@ -58,28 +64,35 @@ protected:
 };
 
 TEST_F(ProjectSettingsTest, SetGetAndRemove) {
-	EXPECT_FALSE(settings->has_setting("application/config/name"));
-	EXPECT_EQ(settings->get_setting("application/config/name", "fallback"), Variant("fallback"));
+	EXPECT_FALSE(settings->has_setting("my_game/title"));
+	EXPECT_EQ(settings->get_setting("my_game/title", "fallback"), Variant("fallback"));
 	const uint32_t start = settings->get_version();
 
-	settings->set_setting("application/config/name", "Game");
-	EXPECT_TRUE(settings->has_setting("application/config/name"));
-	EXPECT_EQ(settings->get_setting("application/config/name"), Variant("Game"));
+	settings->set_setting("my_game/title", "Game");
+	EXPECT_TRUE(settings->has_setting("my_game/title"));
+	EXPECT_EQ(settings->get_setting("my_game/title"), Variant("Game"));
 	EXPECT_EQ(settings->get_version(), start + 1);
-	EXPECT_EQ(settings->get_order("application/config/name"), ProjectSettings::CUSTOM_ORDER_BASE);
+	EXPECT_EQ(settings->get_order("my_game/title"), ProjectSettings::CUSTOM_ORDER_BASE + BUILTIN_COUNT);
+	EXPECT_FALSE(settings->is_builtin_setting("my_game/title"));
 
 	// An equal value changes nothing.
-	settings->set_setting("application/config/name", "Game");
+	settings->set_setting("my_game/title", "Game");
 	EXPECT_EQ(settings->get_version(), start + 1);
 
+	// Setting a built-in one keeps its built-in number.
+	settings->set_setting("application/config/name", "Game");
+	EXPECT_EQ(settings->get_version(), start + 2);
+	EXPECT_EQ(settings->get_order("application/config/name"), 0);
+	settings->set_setting("application/config/name", "");
+
 	settings->set_setting("second", 2);
-	EXPECT_EQ(settings->get_order("second"), ProjectSettings::CUSTOM_ORDER_BASE + 1);
+	EXPECT_EQ(settings->get_order("second"), ProjectSettings::CUSTOM_ORDER_BASE + BUILTIN_COUNT + 1);
 
 	// Nil removes, and counts as a change even for an absent name.
 	settings->set_setting("second", Variant());
 	EXPECT_FALSE(settings->has_setting("second"));
 	settings->set_setting("never_there", Variant());
-	EXPECT_EQ(settings->get_version(), start + 4);
+	EXPECT_EQ(settings->get_version(), start + 6);
 
 	// Custom features feed the feature tags and are not stored.
 	settings->set_setting("_custom_features", "alpha,,beta gamma");
@@ -125,15 +138,15 @@ TEST_F(ProjectSettingsTest, DefinitionsRecordDefaultsAndBuiltinOrder) {
 	// A value from the project file stays; the default is recorded beside it.
 	settings->set_setting("rendering/quality", 3);
 	EXPECT_EQ(_GLOBAL_DEF("rendering/quality", 1, true, false, true, false), Variant(3));
-	EXPECT_EQ(settings->get_order("rendering/quality"), 0);
+	EXPECT_EQ(settings->get_order("rendering/quality"), BUILTIN_COUNT);
 	EXPECT_TRUE(settings->is_builtin_setting("rendering/quality"));
 	EXPECT_EQ(settings->property_get_revert("rendering/quality"), Variant(1));
 
 	EXPECT_EQ(GLOBAL_DEF("physics/ticks", 60), Variant(60));
-	EXPECT_EQ(settings->get_order("physics/ticks"), 1);
+	EXPECT_EQ(settings->get_order("physics/ticks"), BUILTIN_COUNT + 1);
 	// A second definition keeps the first number.
 	GLOBAL_DEF("rendering/quality", 1);
-	EXPECT_EQ(settings->get_order("rendering/quality"), 0);
+	EXPECT_EQ(settings->get_order("rendering/quality"), BUILTIN_COUNT);
 
 	// The recorded default is a copy of the container passed in.
 	Array list;
@@ -220,6 +233,14 @@ TEST_F(ProjectSettingsTest, ChangesAreAnnouncedOncePerFlush) {
 	listener->settings = settings;
 	settings->connect("settings_changed", callable_mp(listener, &SettingsListener::on_changed));
 
+	// The built-in definitions were noted while no queue existed; they wait
+	// for the first emission, ahead of later names.
+	std::vector<std::string> expected;
+	for (const String &name : settings->get_changed_settings()) {
+		expected.push_back(text_of(name));
+	}
+	ASSERT_EQ(expected.size(), size_t(BUILTIN_COUNT));
+
 	// Before the queue's first message nothing can be scheduled; the name
 	// waits for the next emission.
 	settings->set_setting("early", 1);
@@ -233,12 +254,21 @@ TEST_F(ProjectSettingsTest, ChangesAreAnnouncedOncePerFlush) {
 	settings->set_setting("display/a", 3);
 	queue->flush();
 	ASSERT_EQ(listener->emissions.size(), 1u);
-	EXPECT_EQ(listener->emissions[0], (std::vector<std::string>{ "early", "display/a", "other/b" }));
+	expected.insert(expected.end(), { "early", "display/a", "other/b" });
+	EXPECT_EQ(listener->emissions[0], expected);
 	EXPECT_TRUE(listener->saw_group);
 	EXPECT_TRUE(settings->get_changed_settings().is_empty());
 
 	queue->flush();
 	EXPECT_EQ(listener->emissions.size(), 1u);
+
+	// A round without "display/" names is not in that group.
+	settings->set_setting("other/b", 5);
+	settings->set_setting("display/a", 3);
+	queue->flush();
+	ASSERT_EQ(listener->emissions.size(), 2u);
+	EXPECT_EQ(listener->emissions[1], (std::vector<std::string>{ "other/b" }));
+	EXPECT_FALSE(listener->saw_group);
 
 	memdelete(listener);
 	memdelete(queue);
