@@ -25,6 +25,14 @@ void write_status(Dictionary &r_dict, bool p_is_deprecated, const String &p_depr
 	}
 }
 
+// An enum name, and its bit-field mark only alongside it.
+void write_enum(Dictionary &r_dict, const char *p_enum_key, const char *p_bitfield_key, const String &p_enum, bool p_is_bitfield) {
+	if (!p_enum.is_empty()) {
+		r_dict[p_enum_key] = p_enum;
+		r_dict[p_bitfield_key] = p_is_bitfield;
+	}
+}
+
 template <typename T>
 void write_list(Dictionary &r_dict, const char *p_key, const Vector<T> &p_list) {
 	if (p_list.is_empty()) {
@@ -60,9 +68,7 @@ void read_enum(const Dictionary &p_dict, const char *p_enum_key, const char *p_b
 
 // The explicit flags first; a "deprecated" or "experimental" message then
 // sets its flag whatever the flag key said.
-void read_status(const Dictionary &p_dict, bool &r_is_deprecated, String &r_deprecated_message, bool &r_is_experimental, String &r_experimental_message) {
-	read_flag(p_dict, "is_deprecated", r_is_deprecated);
-	read_flag(p_dict, "is_experimental", r_is_experimental);
+void read_status_messages(const Dictionary &p_dict, bool &r_is_deprecated, String &r_deprecated_message, bool &r_is_experimental, String &r_experimental_message) {
 	if (p_dict.has("deprecated")) {
 		r_is_deprecated = true;
 		r_deprecated_message = p_dict["deprecated"].operator String();
@@ -71,6 +77,12 @@ void read_status(const Dictionary &p_dict, bool &r_is_deprecated, String &r_depr
 		r_is_experimental = true;
 		r_experimental_message = p_dict["experimental"].operator String();
 	}
+}
+
+void read_status(const Dictionary &p_dict, bool &r_is_deprecated, String &r_deprecated_message, bool &r_is_experimental, String &r_experimental_message) {
+	read_flag(p_dict, "is_deprecated", r_is_deprecated);
+	read_flag(p_dict, "is_experimental", r_is_experimental);
+	read_status_messages(p_dict, r_is_deprecated, r_deprecated_message, r_is_experimental, r_experimental_message);
 }
 
 template <typename T>
@@ -100,10 +112,7 @@ Dictionary DocData::ArgumentDoc::to_dict(const ArgumentDoc &p_doc) {
 	Dictionary dict;
 	write_text(dict, "name", p_doc.name);
 	write_text(dict, "type", p_doc.type);
-	if (!p_doc.enumeration.is_empty()) {
-		dict["enumeration"] = p_doc.enumeration;
-		dict["is_bitfield"] = p_doc.is_bitfield;
-	}
+	write_enum(dict, "enumeration", "is_bitfield", p_doc.enumeration, p_doc.is_bitfield);
 	write_text(dict, "default_value", p_doc.default_value);
 	return dict;
 }
@@ -155,10 +164,7 @@ Dictionary DocData::MethodDoc::to_dict(const MethodDoc &p_doc) {
 	Dictionary dict;
 	write_text(dict, "name", p_doc.name);
 	write_text(dict, "return_type", p_doc.return_type);
-	if (!p_doc.return_enum.is_empty()) {
-		dict["return_enum"] = p_doc.return_enum;
-		dict["return_is_bitfield"] = p_doc.return_is_bitfield;
-	}
+	write_enum(dict, "return_enum", "return_is_bitfield", p_doc.return_enum, p_doc.return_is_bitfield);
 	write_text(dict, "qualifiers", p_doc.qualifiers);
 	write_text(dict, "description", p_doc.description);
 	write_status(dict, p_doc.is_deprecated, p_doc.deprecated_message, p_doc.is_experimental, p_doc.experimental_message);
@@ -207,10 +213,7 @@ Dictionary DocData::ConstantDoc::to_dict(const ConstantDoc &p_doc) {
 	write_text(dict, "value", p_doc.value);
 	dict["is_value_valid"] = p_doc.is_value_valid;
 	dict["type"] = p_doc.type;
-	if (!p_doc.enumeration.is_empty()) {
-		dict["enumeration"] = p_doc.enumeration;
-		dict["is_bitfield"] = p_doc.is_bitfield;
-	}
+	write_enum(dict, "enumeration", "is_bitfield", p_doc.enumeration, p_doc.is_bitfield);
 	write_text(dict, "description", p_doc.description);
 	write_status(dict, p_doc.is_deprecated, p_doc.deprecated_message, p_doc.is_experimental, p_doc.experimental_message);
 	write_text(dict, "keywords", p_doc.keywords);
@@ -244,10 +247,7 @@ Dictionary DocData::PropertyDoc::to_dict(const PropertyDoc &p_doc) {
 	Dictionary dict;
 	write_text(dict, "name", p_doc.name);
 	write_text(dict, "type", p_doc.type);
-	if (!p_doc.enumeration.is_empty()) {
-		dict["enumeration"] = p_doc.enumeration;
-		dict["is_bitfield"] = p_doc.is_bitfield;
-	}
+	write_enum(dict, "enumeration", "is_bitfield", p_doc.enumeration, p_doc.is_bitfield);
 	write_text(dict, "description", p_doc.description);
 	write_text(dict, "setter", p_doc.setter);
 	write_text(dict, "getter", p_doc.getter);
@@ -304,14 +304,7 @@ DocData::ThemeItemDoc DocData::ThemeItemDoc::from_dict(const Dictionary &p_dict)
 	read_text(p_dict, "data_type", doc.data_type);
 	read_text(p_dict, "description", doc.description);
 	// Theme items never had the separate flag keys.
-	if (p_dict.has("deprecated")) {
-		doc.is_deprecated = true;
-		doc.deprecated_message = p_dict["deprecated"].operator String();
-	}
-	if (p_dict.has("experimental")) {
-		doc.is_experimental = true;
-		doc.experimental_message = p_dict["experimental"].operator String();
-	}
+	read_status_messages(p_dict, doc.is_deprecated, doc.deprecated_message, doc.is_experimental, doc.experimental_message);
 	read_text(p_dict, "default_value", doc.default_value);
 	read_text(p_dict, "keywords", doc.keywords);
 	return doc;

@@ -524,6 +524,26 @@ Dictionary make_typed_value(const PropertyInfo &p_info, int32_t p_meta) {
 	return d;
 }
 
+// The "arguments" of a virtual method or signal, from its description alone;
+// nothing when it takes none.
+void write_info_arguments(Dictionary &r_entry, const MethodInfo &p_method) {
+	if (p_method.arguments.is_empty()) {
+		return;
+	}
+	Array arguments;
+	for (int i = 0; i < p_method.arguments.size(); i++) {
+		Dictionary argument;
+		argument["name"] = p_method.arguments[i].name;
+		argument["type"] = property_type_string(p_method.arguments[i]);
+		const int32_t meta = p_method.get_argument_meta(i);
+		if (meta > 0) {
+			argument["meta"] = metadata_name(meta);
+		}
+		arguments.push_back(argument);
+	}
+	r_entry["arguments"] = arguments;
+}
+
 Dictionary make_class_method(const StringName &p_class, const MethodInfo &p_method, bool &r_written) {
 	Dictionary d;
 	r_written = false;
@@ -546,20 +566,7 @@ Dictionary make_class_method(const StringName &p_class, const MethodInfo &p_meth
 		if (p_method.return_value.type != Variant::NIL || (p_method.return_value.usage & PROPERTY_USAGE_NIL_IS_VARIANT)) {
 			d["return_value"] = make_typed_value(p_method.return_value, p_method.get_argument_meta(-1));
 		}
-		if (!p_method.arguments.is_empty()) {
-			Array arguments;
-			for (int i = 0; i < p_method.arguments.size(); i++) {
-				Dictionary argument;
-				argument["name"] = p_method.arguments[i].name;
-				argument["type"] = property_type_string(p_method.arguments[i]);
-				const int32_t meta = p_method.get_argument_meta(i);
-				if (meta > 0) {
-					argument["meta"] = metadata_name(meta);
-				}
-				arguments.push_back(argument);
-			}
-			d["arguments"] = arguments;
-		}
+		write_info_arguments(d, p_method);
 		r_written = true;
 		return d;
 	}
@@ -694,20 +701,7 @@ Dictionary make_class(const StringName &p_class) {
 			}
 			Dictionary entry;
 			entry["name"] = signal.name;
-			if (!signal.arguments.is_empty()) {
-				Array arguments;
-				for (int i = 0; i < signal.arguments.size(); i++) {
-					Dictionary argument;
-					argument["name"] = signal.arguments[i].name;
-					argument["type"] = property_type_string(signal.arguments[i]);
-					const int32_t meta = signal.get_argument_meta(i);
-					if (meta > 0) {
-						argument["meta"] = metadata_name(meta);
-					}
-					arguments.push_back(argument);
-				}
-				entry["arguments"] = arguments;
-			}
+			write_info_arguments(entry, signal);
 			signals.push_back(entry);
 		}
 		if (!signals.is_empty()) {

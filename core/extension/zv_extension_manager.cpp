@@ -37,6 +37,17 @@ static void _clear_main_loop_callbacks(const Ref<ZVExtension> &p_extension) {
 	}
 }
 
+// Calls one of the main-loop callbacks of every loaded extension that set it.
+template <typename Callback>
+static void _run_main_loop_callbacks(const HashMap<String, Ref<ZVExtension>> &p_extensions, Callback ZVExtensionMainLoopCallbacks::*p_callback) {
+	for (const KeyValue<String, Ref<ZVExtension>> &E : p_extensions) {
+		const Callback callback = E.value->get_main_loop_callbacks().*p_callback;
+		if (callback != nullptr) {
+			callback();
+		}
+	}
+}
+
 ZVExtensionManager::ZVExtensionManager() {
 	ERR_FAIL_COND(singleton != nullptr);
 	singleton = this;
@@ -355,31 +366,16 @@ bool ZVExtensionManager::synchronize_extensions(const HashSet<String> &p_extensi
 
 void ZVExtensionManager::run_startup_callbacks() {
 	startup_callbacks_called = true;
-	for (const KeyValue<String, Ref<ZVExtension>> &E : zvextension_map) {
-		const ZVExtensionMainLoopStartupCallback startup = E.value->get_main_loop_callbacks().startup_func;
-		if (startup != nullptr) {
-			startup();
-		}
-	}
+	_run_main_loop_callbacks(zvextension_map, &ZVExtensionMainLoopCallbacks::startup_func);
 }
 
 void ZVExtensionManager::run_shutdown_callbacks() {
 	shutdown_callbacks_called = true;
-	for (const KeyValue<String, Ref<ZVExtension>> &E : zvextension_map) {
-		const ZVExtensionMainLoopShutdownCallback shutdown = E.value->get_main_loop_callbacks().shutdown_func;
-		if (shutdown != nullptr) {
-			shutdown();
-		}
-	}
+	_run_main_loop_callbacks(zvextension_map, &ZVExtensionMainLoopCallbacks::shutdown_func);
 }
 
 void ZVExtensionManager::run_frame_callbacks() {
-	for (const KeyValue<String, Ref<ZVExtension>> &E : zvextension_map) {
-		const ZVExtensionMainLoopFrameCallback frame = E.value->get_main_loop_callbacks().frame_func;
-		if (frame != nullptr) {
-			frame();
-		}
-	}
+	_run_main_loop_callbacks(zvextension_map, &ZVExtensionMainLoopCallbacks::frame_func);
 }
 
 // ---------------------------------------------------------------------------

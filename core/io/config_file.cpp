@@ -6,15 +6,9 @@
 #include "core/variant/variant_parser.h"
 
 void ConfigFile::set_value(const String &p_section, const String &p_key, const Variant &p_value) {
+	// A null value removes the key, and the section with its last key.
 	if (p_value.get_type() == Variant::NIL) {
-		HashMap<String, Variant> *section = values.getptr(p_section);
-		if (section == nullptr) {
-			return;
-		}
-		section->erase(p_key);
-		if (section->is_empty()) {
-			values.erase(p_section);
-		}
+		erase_section_key(p_section, p_key);
 		return;
 	}
 	values[p_section][p_key] = p_value;

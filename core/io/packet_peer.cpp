@@ -4,6 +4,7 @@
 #include "core/error/error_macros.h"
 #include "core/extension/zv_extension.h"
 #include "core/io/marshalls.h"
+#include "core/io/peer_data_hook.h"
 #include "core/object/class_db.h"
 #include "core/object/script_instance.h"
 #include "core/string/string_name.h"
@@ -117,39 +118,7 @@ static bool pp_ext_warned_get_packet = false;
 static bool pp_ext_warned_put_packet = false;
 
 bool PacketPeerExtension::_call_data_hook(const StringName &p_name, void **p_cell, MethodInfo (*p_describe)(), const int64_t p_script_args[2], const void *p_slot_ptrs[2], Error &r_err) const {
-	if (ScriptInstance *script = get_script_instance()) {
-		// Scripts see pointers as plain integers holding the address.
-		const Variant args[2] = { Variant(p_script_args[0]), Variant(p_script_args[1]) };
-		const Variant *arg_ptrs[2] = { &args[0], &args[1] };
-		Callable::CallError error;
-		error.error = Callable::CallError::CALL_OK;
-		const Variant ret = script->callp(p_name, arg_ptrs, 2, error);
-		if (error.error == Callable::CallError::CALL_OK) {
-			r_err = Error(int64_t(ret));
-			return true;
-		}
-	}
-
-	if (ObjectZVExtension *ext = _get_extension()) {
-		if (*p_cell == nullptr) {
-			const MethodInfo info = p_describe();
-			// The lookup only records the cache word.
-			const_cast<PacketPeerExtension *>(this)->lookup_extension_virtual(info.get_compatibility_hash(), p_cell, p_name, false);
-		}
-		void *handle = *p_cell;
-		if (handle != nullptr && handle != zvvirtual_no_override()) {
-			int64_t ret = 0;
-			void *instance = _get_extension_instance();
-			if (zvvirtual_uses_call_data(ext)) {
-				ext->call_virtual_with_data_func(instance, &p_name, handle, p_slot_ptrs, &ret);
-			} else {
-				reinterpret_cast<ZVExtensionClassCallVirtual>(handle)(instance, p_slot_ptrs, &ret);
-			}
-			r_err = Error(ret);
-			return true;
-		}
-	}
-	return false;
+	return call_peer_data_hook<2>(this, p_name, p_cell, p_describe, p_script_args, p_slot_ptrs, r_err);
 }
 
 Error PacketPeerExtension::get_packet(const uint8_t **r_buffer, int &r_buffer_size) {

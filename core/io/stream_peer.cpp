@@ -3,6 +3,7 @@
 #include "core/error/error_macros.h"
 #include "core/extension/zv_extension.h"
 #include "core/io/marshalls.h"
+#include "core/io/peer_data_hook.h"
 #include "core/object/class_db.h"
 #include "core/object/script_instance.h"
 #include "core/object/zvvirtual.h"
@@ -86,13 +87,19 @@ Array StreamPeer::_get_partial_data(int32_t p_bytes) {
 
 // --- Typed values ---
 
+// Reverses p_size bytes in place, turning little-endian into big-endian and
+// back.
+static void _reverse_bytes(uint8_t *p_bytes, int p_size) {
+	for (int i = 0; i < p_size / 2; i++) {
+		const uint8_t tmp = p_bytes[i];
+		p_bytes[i] = p_bytes[p_size - 1 - i];
+		p_bytes[p_size - 1 - i] = tmp;
+	}
+}
+
 void StreamPeer::_put_ordered(uint8_t *p_bytes, int p_size) {
 	if (big_endian) {
-		for (int i = 0; i < p_size / 2; i++) {
-			const uint8_t tmp = p_bytes[i];
-			p_bytes[i] = p_bytes[p_size - 1 - i];
-			p_bytes[p_size - 1 - i] = tmp;
-		}
+		_reverse_bytes(p_bytes, p_size);
 	}
 	put_data(p_bytes, p_size);
 }
@@ -101,11 +108,7 @@ void StreamPeer::_get_ordered(uint8_t *r_bytes, int p_size) {
 	memset(r_bytes, 0, size_t(p_size));
 	get_data(r_bytes, p_size);
 	if (big_endian) {
-		for (int i = 0; i < p_size / 2; i++) {
-			const uint8_t tmp = r_bytes[i];
-			r_bytes[i] = r_bytes[p_size - 1 - i];
-			r_bytes[p_size - 1 - i] = tmp;
-		}
+		_reverse_bytes(r_bytes, p_size);
 	}
 }
 
@@ -210,16 +213,17 @@ void StreamPeer::put_double(double p_val) {
 	_put_ordered(buf, 8);
 }
 
+void StreamPeer::_put_counted(const CharString &p_bytes) {
+	put_u32(uint32_t(p_bytes.length()));
+	put_data(reinterpret_cast<const uint8_t *>(p_bytes.get_data()), int(p_bytes.length()));
+}
+
 void StreamPeer::put_string(const String &p_string) {
-	const CharString cs = p_string.ascii();
-	put_u32(uint32_t(cs.length()));
-	put_data(reinterpret_cast<const uint8_t *>(cs.get_data()), int(cs.length()));
+	_put_counted(p_string.ascii());
 }
 
 void StreamPeer::put_utf8_string(const String &p_string) {
-	const CharString cs = p_string.utf8();
-	put_u32(uint32_t(cs.length()));
-	put_data(reinterpret_cast<const uint8_t *>(cs.get_data()), int(cs.length()));
+	_put_counted(p_string.utf8());
 }
 
 void StreamPeer::put_var(const Variant &p_variant, bool p_full_objects) {
@@ -305,7 +309,7 @@ Error StreamPeer::_get_data_growing(Vector<uint8_t> &r_buffer, int32_t p_bytes) 
 	return r_buffer.resize(p_bytes);
 }
 
-String StreamPeer::get_string(int32_t p_bytes) {
+String StreamPeer::_get_counted_string(int32_t p_bytes, bool p_utf8) {
 	if (p_bytes < 0) {
 		p_bytes = get_32();
 	}
@@ -318,32 +322,26 @@ String StreamPeer::get_string(int32_t p_bytes) {
 	Error err = _get_data_growing(buf, p_bytes);
 	ERR_FAIL_COND_V(err != OK, String());
 
+	String ret;
+	if (p_utf8) {
+		ret.append_utf8(reinterpret_cast<const char *>(buf.ptr()), p_bytes);
+		return ret;
+	}
 	int32_t len = 0;
 	const uint8_t *src = buf.ptr();
 	while (len < p_bytes && src[len] != 0) {
 		len++;
 	}
-	String ret;
 	ret.append_latin1(reinterpret_cast<const char *>(src), len);
 	return ret;
 }
 
+String StreamPeer::get_string(int32_t p_bytes) {
+	return _get_counted_string(p_bytes, false);
+}
+
 String StreamPeer::get_utf8_string(int32_t p_bytes) {
-	if (p_bytes < 0) {
-		p_bytes = get_32();
-	}
-	ERR_FAIL_COND_V(p_bytes < 0, String());
-	if (p_bytes == 0) {
-		return String();
-	}
-
-	Vector<uint8_t> buf;
-	Error err = _get_data_growing(buf, p_bytes);
-	ERR_FAIL_COND_V(err != OK, String());
-
-	String ret;
-	ret.append_utf8(reinterpret_cast<const char *>(buf.ptr()), p_bytes);
-	return ret;
+	return _get_counted_string(p_bytes, true);
 }
 
 Variant StreamPeer::get_var(bool p_allow_objects) {
@@ -527,44 +525,12 @@ static bool sp_ext_reported_available = false;
 
 bool StreamPeerExtension::_call_data_hook(const char *p_name, void **p_cell, MethodInfo (*p_describe)(), uint8_t *p_buffer, int p_bytes, int32_t *r_count, Error &r_err) const {
 	const StringName name(p_name);
-
-	if (ScriptInstance *script = get_script_instance()) {
-		// Scripts see the two pointers as plain integers.
-		const Variant args[3] = { Variant(int64_t(uintptr_t(p_buffer))), Variant(int64_t(p_bytes)), Variant(int64_t(uintptr_t(r_count))) };
-		const Variant *arg_ptrs[3] = { &args[0], &args[1], &args[2] };
-		Callable::CallError error;
-		error.error = Callable::CallError::CALL_OK;
-		const Variant ret = script->callp(name, arg_ptrs, 3, error);
-		if (error.error == Callable::CallError::CALL_OK) {
-			r_err = Error(int64_t(ret));
-			return true;
-		}
-	}
-
-	if (ObjectZVExtension *ext = _get_extension()) {
-		if (*p_cell == nullptr) {
-			const MethodInfo info = p_describe();
-			// The lookup only records the cache word.
-			const_cast<StreamPeerExtension *>(this)->lookup_extension_virtual(info.get_compatibility_hash(), p_cell, name, false);
-		}
-		void *handle = *p_cell;
-		if (handle != nullptr && handle != zvvirtual_no_override()) {
-			uint8_t *buffer_slot = p_buffer;
-			int64_t bytes_slot = p_bytes;
-			int32_t *count_slot = r_count;
-			const void *slot_ptrs[3] = { &buffer_slot, &bytes_slot, &count_slot };
-			int64_t ret = 0;
-			void *instance = _get_extension_instance();
-			if (ext->call_virtual_with_data_func) {
-				ext->call_virtual_with_data_func(instance, &name, handle, slot_ptrs, &ret);
-			} else {
-				reinterpret_cast<ZVExtensionClassCallVirtual>(handle)(instance, slot_ptrs, &ret);
-			}
-			r_err = Error(ret);
-			return true;
-		}
-	}
-	return false;
+	uint8_t *buffer_slot = p_buffer;
+	int64_t bytes_slot = p_bytes;
+	int32_t *count_slot = r_count;
+	const void *slot_ptrs[3] = { &buffer_slot, &bytes_slot, &count_slot };
+	const int64_t script_args[3] = { int64_t(uintptr_t(p_buffer)), int64_t(p_bytes), int64_t(uintptr_t(r_count)) };
+	return call_peer_data_hook<3>(this, name, p_cell, p_describe, script_args, slot_ptrs, r_err);
 }
 
 Error StreamPeerExtension::get_data(uint8_t *p_buffer, int p_bytes) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class CharString;
 class String;
 class Variant;
 
@@ -39,6 +40,11 @@ protected:
 	// Reads exactly p_bytes (not negative) into r_buffer, growing it only as
 	// data arrives, so a length a peer claims costs no memory up front.
 	Error _get_data_growing(Vector<uint8_t> &r_buffer, int32_t p_bytes);
+	// Writes the bytes after their 32-bit count.
+	void _put_counted(const CharString &p_bytes);
+	// Reads a string of p_bytes bytes (a 32-bit count first when negative):
+	// UTF-8, or Latin-1 up to the first zero byte.
+	String _get_counted_string(int32_t p_bytes, bool p_utf8);
 
 public:
 	// Sends all p_bytes bytes or fails.

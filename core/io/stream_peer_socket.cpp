@@ -30,6 +30,23 @@ void StreamPeerSocket::_set_connect_deadline(const char *p_setting) {
 	timeout = _socket_ticks_msec() + uint64_t(seconds) * 1000;
 }
 
+Error StreamPeerSocket::_start_connect(const char *p_setting, const NetSocket::Address &p_addr) {
+	_set_connect_deadline(p_setting);
+	const Error err = _sock->connect_to_host(p_addr);
+	if (err == OK) {
+		status = STATUS_CONNECTED;
+	} else if (err == ERR_BUSY) {
+		status = STATUS_CONNECTING;
+	} else {
+		ERR_PRINT("Connection to remote host failed!");
+		disconnect_from_host();
+		return FAILED;
+	}
+
+	peer_address = p_addr;
+	return OK;
+}
+
 Error StreamPeerSocket::poll() {
 	if (status == STATUS_CONNECTED) {
 		Error err = _sock->poll(NetSocket::POLL_TYPE_IN, 0);

@@ -39,6 +39,10 @@ protected:
 
 	// Sets the connect deadline from an integer setting given in seconds.
 	void _set_connect_deadline(const char *p_setting);
+	// Starts connecting the open socket to p_addr, with the deadline from
+	// p_setting: OK while connected or connecting, FAILED (and disconnected)
+	// otherwise.
+	Error _start_connect(const char *p_setting, const NetSocket::Address &p_addr);
 
 public:
 	// Advances a connection attempt and notices a closed or failed connection.

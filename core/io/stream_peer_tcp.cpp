@@ -38,22 +38,7 @@ Error StreamPeerTCP::connect_to_host(const IPAddress &p_host, int p_port) {
 		_sock->set_blocking_enabled(false);
 	}
 
-	_set_connect_deadline(TCP_CONNECT_TIMEOUT_SETTING);
-
-	const NetSocket::Address addr(p_host, uint16_t(p_port));
-	const Error err = _sock->connect_to_host(addr);
-	if (err == OK) {
-		status = STATUS_CONNECTED;
-	} else if (err == ERR_BUSY) {
-		status = STATUS_CONNECTING;
-	} else {
-		ERR_PRINT("Connection to remote host failed!");
-		disconnect_from_host();
-		return FAILED;
-	}
-
-	peer_address = addr;
-	return OK;
+	return _start_connect(TCP_CONNECT_TIMEOUT_SETTING, NetSocket::Address(p_host, uint16_t(p_port)));
 }
 
 Error StreamPeerTCP::_connect(const String &p_address, int p_port) {

@@ -24,28 +24,13 @@ Error StreamPeerUDS::connect_to_host(const String &p_path) {
 	ERR_FAIL_COND_V(p_path.is_empty(), ERR_INVALID_PARAMETER);
 
 	IP::Type ip_type = IP::TYPE_NONE;
-	Error err = _sock->open(NetSocket::Family::UNIX, NetSocket::TYPE_NONE, ip_type);
+	const Error err = _sock->open(NetSocket::Family::UNIX, NetSocket::TYPE_NONE, ip_type);
 	if (err != OK) {
 		return err;
 	}
 	_sock->set_blocking_enabled(false);
 
-	_set_connect_deadline(UDS_CONNECT_TIMEOUT_SETTING);
-
-	const NetSocket::Address addr(p_path.utf8());
-	err = _sock->connect_to_host(addr);
-	if (err == OK) {
-		status = STATUS_CONNECTED;
-	} else if (err == ERR_BUSY) {
-		status = STATUS_CONNECTING;
-	} else {
-		ERR_PRINT("Connection to remote host failed!");
-		disconnect_from_host();
-		return FAILED;
-	}
-
-	peer_address = addr;
-	return OK;
+	return _start_connect(UDS_CONNECT_TIMEOUT_SETTING, NetSocket::Address(p_path.utf8()));
 }
 
 String StreamPeerUDS::get_connected_path() const {

@@ -18,18 +18,21 @@ int32_t compare_locales(const String &p_a, const String &p_b) {
 	return p_a == p_b ? EXACT_MATCH : 0;
 }
 
-} // namespace
-
-StringName TranslationDomain::find_message(const String &p_locale, const StringName &p_message, const StringName &p_context) const {
-	StringName result;
+// The answer of the translation whose locale matches p_locale best; among
+// equal matches the first one in set order that has an answer wins, and an
+// exact match ends the search. p_answer fills r_answer and says whether the
+// translation had one.
+template <typename T, typename Set, typename Answer>
+T best_answer(const Set &p_translations, const String &p_locale, Answer p_answer) {
+	T result;
 	int32_t best = 0;
-	for (const Ref<Translation> &translation : translations) {
+	for (const Ref<Translation> &translation : p_translations) {
 		const int32_t score = compare_locales(p_locale, translation->get_locale());
 		if (score <= 0 || score < best) {
 			continue;
 		}
-		const StringName answer = translation->get_message(p_message, p_context);
-		if (answer == StringName()) {
+		T answer;
+		if (!p_answer(translation, answer)) {
 			continue;
 		}
 		result = answer;
@@ -41,25 +44,20 @@ StringName TranslationDomain::find_message(const String &p_locale, const StringN
 	return result;
 }
 
+} // namespace
+
+StringName TranslationDomain::find_message(const String &p_locale, const StringName &p_message, const StringName &p_context) const {
+	return best_answer<StringName>(translations, p_locale, [&](const Ref<Translation> &p_translation, StringName &r_answer) {
+		r_answer = p_translation->get_message(p_message, p_context);
+		return r_answer != StringName();
+	});
+}
+
 StringName TranslationDomain::find_plural_message(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int32_t p_n, const StringName &p_context) const {
-	StringName result;
-	int32_t best = 0;
-	for (const Ref<Translation> &translation : translations) {
-		const int32_t score = compare_locales(p_locale, translation->get_locale());
-		if (score <= 0 || score < best) {
-			continue;
-		}
-		const StringName answer = translation->get_plural_message(p_message, p_message_plural, p_n, p_context);
-		if (answer == StringName()) {
-			continue;
-		}
-		result = answer;
-		if (score == EXACT_MATCH) {
-			break;
-		}
-		best = score;
-	}
-	return result;
+	return best_answer<StringName>(translations, p_locale, [&](const Ref<Translation> &p_translation, StringName &r_answer) {
+		r_answer = p_translation->get_plural_message(p_message, p_message_plural, p_n, p_context);
+		return r_answer != StringName();
+	});
 }
 
 PackedStringArray TranslationDomain::get_loaded_locales() const {
@@ -78,20 +76,10 @@ TranslationDomain::TranslationSet TranslationDomain::get_translation_set() const
 }
 
 Ref<Translation> TranslationDomain::get_translation_object(const String &p_locale) const {
-	Ref<Translation> result;
-	int32_t best = 0;
-	for (const Ref<Translation> &translation : translations) {
-		const int32_t score = compare_locales(p_locale, translation->get_locale());
-		if (score <= 0 || score < best) {
-			continue;
-		}
-		result = translation;
-		if (score == EXACT_MATCH) {
-			break;
-		}
-		best = score;
-	}
-	return result;
+	return best_answer<Ref<Translation>>(translations, p_locale, [](const Ref<Translation> &p_translation, Ref<Translation> &r_answer) {
+		r_answer = p_translation;
+		return true;
+	});
 }
 
 void TranslationDomain::add_translation(const Ref<Translation> &p_translation) {
@@ -201,7 +189,8 @@ bool TranslationDomain::is_placeholder_at(const String &p_text, int32_t p_index)
 	return c == 's' || c == 'c' || c == 'd' || c == 'o' || c == 'x' || c == 'X' || c == 'f';
 }
 
-String TranslationDomain::override_with_asterisks(const String &p_message) const {
+template <typename Map>
+String TranslationDomain::map_outside_placeholders(const String &p_message, Map p_map) const {
 	String result;
 	const int32_t length = p_message.length();
 	for (int32_t i = 0; i < length; i++) {
@@ -211,24 +200,21 @@ String TranslationDomain::override_with_asterisks(const String &p_message) const
 			i++;
 			continue;
 		}
-		result += U'*';
+		p_map(result, p_message[i]);
 	}
 	return result;
 }
 
+String TranslationDomain::override_with_asterisks(const String &p_message) const {
+	return map_outside_placeholders(p_message, [](String &r_result, char32_t) {
+		r_result += U'*';
+	});
+}
+
 String TranslationDomain::double_vowels(const String &p_message) const {
-	String result;
-	const int32_t length = p_message.length();
-	for (int32_t i = 0; i < length; i++) {
-		if (pseudolocalization_skip_placeholders_enabled && is_placeholder_at(p_message, i)) {
-			result += p_message[i];
-			result += p_message[i + 1];
-			i++;
-			continue;
-		}
-		const char32_t c = p_message[i];
-		result += c;
-		switch (c) {
+	return map_outside_placeholders(p_message, [](String &r_result, char32_t p_char) {
+		r_result += p_char;
+		switch (p_char) {
 			case 'A':
 			case 'E':
 			case 'I':
@@ -239,13 +225,12 @@ String TranslationDomain::double_vowels(const String &p_message) const {
 			case 'i':
 			case 'o':
 			case 'u':
-				result += c;
+				r_result += p_char;
 				break;
 			default:
 				break;
 		}
-	}
-	return result;
+	});
 }
 
 String TranslationDomain::get_accented_version(char32_t p_character) {
@@ -284,18 +269,9 @@ String TranslationDomain::get_accented_version(char32_t p_character) {
 }
 
 String TranslationDomain::replace_with_accents(const String &p_message) const {
-	String result;
-	const int32_t length = p_message.length();
-	for (int32_t i = 0; i < length; i++) {
-		if (pseudolocalization_skip_placeholders_enabled && is_placeholder_at(p_message, i)) {
-			result += p_message[i];
-			result += p_message[i + 1];
-			i++;
-			continue;
-		}
-		result += get_accented_version(p_message[i]);
-	}
-	return result;
+	return map_outside_placeholders(p_message, [](String &r_result, char32_t p_char) {
+		r_result += get_accented_version(p_char);
+	});
 }
 
 String TranslationDomain::wrap_with_fake_bidi(const String &p_message) const {

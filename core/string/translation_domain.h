@@ -44,6 +44,10 @@ private:
 
 	// The pseudolocalization steps, each building a new text.
 	bool is_placeholder_at(const String &p_text, int32_t p_index) const;
+	// Rewrites a message character by character through p_map; a placeholder
+	// is copied through whole when placeholders are skipped.
+	template <typename Map>
+	String map_outside_placeholders(const String &p_message, Map p_map) const;
 	String override_with_asterisks(const String &p_message) const;
 	String double_vowels(const String &p_message) const;
 	String replace_with_accents(const String &p_message) const;

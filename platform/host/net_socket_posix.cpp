@@ -20,59 +20,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/net_socket_common.h"
+
 #ifdef MSG_NOSIGNAL
 // A peer that went away must give an error, not end the process by SIGPIPE.
 static constexpr int SEND_FLAGS = MSG_NOSIGNAL;
 #else
 static constexpr int SEND_FLAGS = 0;
 #endif
-
-// Fills a socket address for p_ip and p_port in the form the socket's IP type
-// needs; 0 when the address cannot be used with it.
-static socklen_t _set_addr_storage(sockaddr_storage *p_addr, const IPAddress &p_ip, uint16_t p_port, IP::Type p_ip_type) {
-	memset(p_addr, 0, sizeof(sockaddr_storage));
-	if (p_ip_type == IP::TYPE_IPV6 || p_ip_type == IP::TYPE_ANY) {
-		// An IPv6-only socket cannot reach an IPv4 address; a dual-stack one
-		// takes it in the mapped form the address already holds.
-		ERR_FAIL_COND_V(!p_ip.is_wildcard() && p_ip_type == IP::TYPE_IPV6 && p_ip.is_ipv4(), 0);
-		sockaddr_in6 *addr6 = reinterpret_cast<sockaddr_in6 *>(p_addr);
-		addr6->sin6_family = AF_INET6;
-		addr6->sin6_port = htons(p_port);
-		if (p_ip.is_valid()) {
-			memcpy(&addr6->sin6_addr, p_ip.get_ipv6(), 16);
-		} else {
-			addr6->sin6_addr = in6addr_any;
-		}
-		return sizeof(sockaddr_in6);
-	}
-	ERR_FAIL_COND_V(!p_ip.is_wildcard() && !p_ip.is_ipv4(), 0);
-	sockaddr_in *addr4 = reinterpret_cast<sockaddr_in *>(p_addr);
-	addr4->sin_family = AF_INET;
-	addr4->sin_port = htons(p_port);
-	if (p_ip.is_valid()) {
-		memcpy(&addr4->sin_addr, p_ip.get_ipv4(), 4);
-	} else {
-		addr4->sin_addr.s_addr = INADDR_ANY;
-	}
-	return sizeof(sockaddr_in);
-}
-
-// Reads address and port back; false for a family other than IPv4 and IPv6.
-static bool _read_addr_storage(const sockaddr_storage &p_addr, IPAddress &r_ip, uint16_t &r_port) {
-	if (p_addr.ss_family == AF_INET) {
-		const sockaddr_in *addr4 = reinterpret_cast<const sockaddr_in *>(&p_addr);
-		r_ip.set_ipv4(reinterpret_cast<const uint8_t *>(&addr4->sin_addr));
-		r_port = ntohs(addr4->sin_port);
-		return true;
-	}
-	if (p_addr.ss_family == AF_INET6) {
-		const sockaddr_in6 *addr6 = reinterpret_cast<const sockaddr_in6 *>(&p_addr);
-		r_ip.set_ipv6(reinterpret_cast<const uint8_t *>(&addr6->sin6_addr));
-		r_port = ntohs(addr6->sin6_port);
-		return true;
-	}
-	return false;
-}
 
 // Fills a local socket address; 0 when the path does not fit.
 static socklen_t _set_unix_addr(sockaddr_un *p_addr, const CharString &p_path) {
@@ -107,39 +62,24 @@ NetSocketPosix::~NetSocketPosix() {
 }
 
 NetSocket::NetError NetSocketPosix::_get_socket_error() const {
-	const int err = errno;
-	if (err == EISCONN) {
-		return NetError::IS_CONNECTED;
-	}
-	if (err == EINPROGRESS || err == EALREADY) {
-		return NetError::IN_PROGRESS;
-	}
-	if (err == EAGAIN || err == EWOULDBLOCK) {
-		return NetError::WOULD_BLOCK;
-	}
-	if (err == EADDRINUSE || err == EADDRNOTAVAIL) {
-		return NetError::ADDRESS_UNAVAILABLE;
-	}
-	if (err == EACCES) {
-		return NetError::UNAUTHORIZED;
-	}
-	if (err == EMSGSIZE || err == ENOBUFS) {
-		return NetError::BUFFER_TOO_SMALL;
-	}
-	print_verbose("Socket error: " + int_to_string(err) + ".");
-	return NetError::OTHER;
+	// EAGAIN and EWOULDBLOCK are the same code on most systems, not on all.
+	static const NetErrorKind kinds[] = {
+		{ EISCONN, NetError::IS_CONNECTED },
+		{ EINPROGRESS, NetError::IN_PROGRESS },
+		{ EALREADY, NetError::IN_PROGRESS },
+		{ EAGAIN, NetError::WOULD_BLOCK },
+		{ EWOULDBLOCK, NetError::WOULD_BLOCK },
+		{ EADDRINUSE, NetError::ADDRESS_UNAVAILABLE },
+		{ EADDRNOTAVAIL, NetError::ADDRESS_UNAVAILABLE },
+		{ EACCES, NetError::UNAUTHORIZED },
+		{ EMSGSIZE, NetError::BUFFER_TOO_SMALL },
+		{ ENOBUFS, NetError::BUFFER_TOO_SMALL },
+	};
+	return _classify_socket_error(errno, kinds);
 }
 
 bool NetSocketPosix::_can_use_ip(const IPAddress &p_ip, bool p_for_bind) const {
-	if (p_for_bind && !(p_ip.is_valid() || p_ip.is_wildcard())) {
-		return false;
-	} else if (!p_for_bind && !p_ip.is_valid()) {
-		return false;
-	}
-	// The wildcard suits every socket; otherwise the families must agree
-	// unless the socket takes both.
-	const IP::Type type = p_ip.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
-	return !(_ip_type != IP::TYPE_ANY && !p_ip.is_wildcard() && _ip_type != type);
+	return _ip_suits_socket(_ip_type, p_ip, p_for_bind);
 }
 
 void NetSocketPosix::_set_socket(int p_sock, Family p_family, IP::Type p_ip_type, bool p_is_stream) {
@@ -201,35 +141,33 @@ void NetSocketPosix::close() {
 }
 
 Error NetSocketPosix::bind(Address p_addr) {
+	int ret = 0;
 	if (p_addr.is_unix()) {
 		ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
 		ERR_FAIL_COND_V(_family != Family::UNIX, ERR_INVALID_PARAMETER);
 		sockaddr_un addr;
 		const socklen_t addr_size = _set_unix_addr(&addr, p_addr.get_path());
 		ERR_FAIL_COND_V(addr_size == 0, ERR_INVALID_PARAMETER);
-		if (::bind(_sock, reinterpret_cast<sockaddr *>(&addr), addr_size) != 0) {
-			const NetError err = _get_socket_error();
-			close();
-			print_verbose("Failed to bind socket. Error: " + int_to_string(int64_t(err)) + ".");
+		ret = ::bind(_sock, reinterpret_cast<sockaddr *>(&addr), addr_size);
+	} else {
+		if (!p_addr.is_inet()) {
 			return ERR_UNAVAILABLE;
 		}
-		_bound_path = p_addr.get_path();
-		return OK;
+		ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
+		ERR_FAIL_COND_V(_family != Family::INET, ERR_INVALID_PARAMETER);
+		ERR_FAIL_COND_V(!_can_use_ip(p_addr.ip(), true), ERR_INVALID_PARAMETER);
+		sockaddr_storage addr;
+		const socklen_t addr_size = socklen_t(_set_addr_storage(&addr, p_addr.ip(), p_addr.port(), _ip_type));
+		ret = ::bind(_sock, reinterpret_cast<sockaddr *>(&addr), addr_size);
 	}
-	if (!p_addr.is_inet()) {
-		return ERR_UNAVAILABLE;
-	}
-	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
-	ERR_FAIL_COND_V(_family != Family::INET, ERR_INVALID_PARAMETER);
-	ERR_FAIL_COND_V(!_can_use_ip(p_addr.ip(), true), ERR_INVALID_PARAMETER);
-
-	sockaddr_storage addr;
-	const socklen_t addr_size = _set_addr_storage(&addr, p_addr.ip(), p_addr.port(), _ip_type);
-	if (::bind(_sock, reinterpret_cast<sockaddr *>(&addr), addr_size) != 0) {
+	if (ret != 0) {
 		const NetError err = _get_socket_error();
 		close();
 		print_verbose("Failed to bind socket. Error: " + int_to_string(int64_t(err)) + ".");
 		return ERR_UNAVAILABLE;
+	}
+	if (p_addr.is_unix()) {
+		_bound_path = p_addr.get_path();
 	}
 	return OK;
 }
@@ -262,24 +200,18 @@ Error NetSocketPosix::connect_to_host(Address p_addr) {
 		ERR_FAIL_COND_V(_family != Family::INET, ERR_INVALID_PARAMETER);
 		ERR_FAIL_COND_V(!_can_use_ip(p_addr.ip(), false), ERR_INVALID_PARAMETER);
 		sockaddr_storage addr;
-		const socklen_t addr_size = _set_addr_storage(&addr, p_addr.ip(), p_addr.port(), _ip_type);
+		const socklen_t addr_size = socklen_t(_set_addr_storage(&addr, p_addr.ip(), p_addr.port(), _ip_type));
 		ret = ::connect(_sock, reinterpret_cast<sockaddr *>(&addr), addr_size);
 	}
 	if (ret == 0) {
 		return OK;
 	}
-	const NetError err = _get_socket_error();
-	switch (err) {
-		case NetError::IS_CONNECTED:
-			return OK;
-		case NetError::WOULD_BLOCK:
-		case NetError::IN_PROGRESS:
-			return ERR_BUSY;
-		default:
-			close();
-			print_verbose("Connection to remote host failed.");
-			return FAILED;
+	const Error err = _connect_error(_get_socket_error());
+	if (err == FAILED) {
+		close();
+		print_verbose("Connection to remote host failed.");
 	}
+	return err;
 }
 
 Error NetSocketPosix::poll(PollType p_type, int p_timeout) const {
@@ -310,17 +242,6 @@ Error NetSocketPosix::poll(PollType p_type, int p_timeout) const {
 		default:
 			return (readable || writable) ? OK : ERR_BUSY;
 	}
-}
-
-// The Error of a failed data transfer, from its kind.
-static Error _transfer_error(NetSocket::NetError p_err) {
-	if (p_err == NetSocket::NetError::WOULD_BLOCK) {
-		return ERR_BUSY;
-	}
-	if (p_err == NetSocket::NetError::BUFFER_TOO_SMALL) {
-		return ERR_OUT_OF_MEMORY;
-	}
-	return FAILED;
 }
 
 Error NetSocketPosix::recv(uint8_t *p_buffer, int p_len, int &r_read) {
@@ -375,7 +296,7 @@ Error NetSocketPosix::send(const uint8_t *p_buffer, int p_len, int &r_sent) {
 Error NetSocketPosix::sendto(const uint8_t *p_buffer, int p_len, int &r_sent, IPAddress p_ip, uint16_t p_port) {
 	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
 	sockaddr_storage addr;
-	const socklen_t addr_size = _set_addr_storage(&addr, p_ip, p_port, _ip_type);
+	const socklen_t addr_size = socklen_t(_set_addr_storage(&addr, p_ip, p_port, _ip_type));
 	if (addr_size == 0) {
 		r_sent = 0;
 		return FAILED;
@@ -472,8 +393,7 @@ Error NetSocketPosix::set_broadcasting_enabled(bool p_enabled) {
 	if (_ip_type == IP::TYPE_IPV6) {
 		return ERR_UNAVAILABLE;
 	}
-	const int par = p_enabled ? 1 : 0;
-	if (::setsockopt(_sock, SOL_SOCKET, SO_BROADCAST, &par, sizeof(par)) != 0) {
+	if (!_set_bool_option(_sock, SOL_SOCKET, SO_BROADCAST, p_enabled)) {
 		WARN_PRINT("Unable to change broadcast setting.");
 		return FAILED;
 	}
@@ -497,8 +417,7 @@ void NetSocketPosix::set_ipv6_only_enabled(bool p_enabled) {
 	ERR_FAIL_COND(!is_open());
 	// Only an IPv6 socket has the option.
 	ERR_FAIL_COND(_ip_type == IP::TYPE_IPV4);
-	const int par = p_enabled ? 1 : 0;
-	if (::setsockopt(_sock, IPPROTO_IPV6, IPV6_V6ONLY, &par, sizeof(par)) != 0) {
+	if (!_set_bool_option(_sock, IPPROTO_IPV6, IPV6_V6ONLY, p_enabled)) {
 		WARN_PRINT("Unable to change IPv4 address mapping over IPv6 option.");
 	}
 }
@@ -510,8 +429,7 @@ void NetSocketPosix::set_tcp_no_delay_enabled(bool p_enabled) {
 		// A local stream does not coalesce sends; there is nothing to switch.
 		return;
 	}
-	const int par = p_enabled ? 1 : 0;
-	if (::setsockopt(_sock, IPPROTO_TCP, TCP_NODELAY, &par, sizeof(par)) != 0) {
+	if (!_set_bool_option(_sock, IPPROTO_TCP, TCP_NODELAY, p_enabled)) {
 		WARN_PRINT("Unable to set TCP no delay option.");
 	}
 }
@@ -521,8 +439,7 @@ void NetSocketPosix::set_reuse_address_enabled(bool p_enabled) {
 	if (_family == Family::UNIX) {
 		return;
 	}
-	const int par = p_enabled ? 1 : 0;
-	if (::setsockopt(_sock, SOL_SOCKET, SO_REUSEADDR, &par, sizeof(par)) != 0) {
+	if (!_set_bool_option(_sock, SOL_SOCKET, SO_REUSEADDR, p_enabled)) {
 		WARN_PRINT("Unable to set socket REUSEADDR option.");
 	}
 }
@@ -531,57 +448,7 @@ Error NetSocketPosix::_change_multicast_group(const IPAddress &p_ip, const Strin
 	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
 	ERR_FAIL_COND_V(!_can_use_ip(p_ip, false), ERR_INVALID_PARAMETER);
 
-	// An IPv6 request needs the interface's number, an IPv4 one its first
-	// IPv4 address.
-	const IP::Type type = (_ip_type == IP::TYPE_IPV6 || (_ip_type == IP::TYPE_ANY && !p_ip.is_ipv4())) ? IP::TYPE_IPV6 : IP::TYPE_IPV4;
-	IPAddress if_ip;
-	uint32_t if_v6id = 0;
-	IP *ip_singleton = IP::get_singleton();
-	ERR_FAIL_NULL_V(ip_singleton, ERR_UNCONFIGURED);
-	HashMap<String, IP::InterfaceInfo> if_info;
-	ip_singleton->get_local_interfaces(&if_info);
-	for (const KeyValue<String, IP::InterfaceInfo> &E : if_info) {
-		const IP::InterfaceInfo &c = E.value;
-		if (c.name != p_if_name) {
-			continue;
-		}
-		if_v6id = uint32_t(c.index.to_int());
-		if (type == IP::TYPE_IPV6) {
-			break;
-		}
-		for (const IPAddress &F : c.addresses) {
-			if (!F.is_ipv4()) {
-				continue;
-			}
-			if_ip = F;
-			break;
-		}
-		break;
-	}
-
-	if (type == IP::TYPE_IPV4) {
-		ERR_FAIL_COND_V(!if_ip.is_valid(), ERR_INVALID_PARAMETER);
-		ip_mreq greq;
-		memset(&greq, 0, sizeof(greq));
-		memcpy(&greq.imr_multiaddr, p_ip.get_ipv4(), 4);
-		memcpy(&greq.imr_interface, if_ip.get_ipv4(), 4);
-		const int sock_opt = p_add ? IP_ADD_MEMBERSHIP : IP_DROP_MEMBERSHIP;
-		if (::setsockopt(_sock, IPPROTO_IP, sock_opt, &greq, sizeof(greq)) != 0) {
-			_get_socket_error();
-			return FAILED;
-		}
-		return OK;
-	}
-	ipv6_mreq greq;
-	memset(&greq, 0, sizeof(greq));
-	memcpy(&greq.ipv6mr_multiaddr, p_ip.get_ipv6(), 16);
-	greq.ipv6mr_interface = if_v6id;
-	const int sock_opt = p_add ? IPV6_ADD_MEMBERSHIP : IPV6_DROP_MEMBERSHIP;
-	if (::setsockopt(_sock, IPPROTO_IPV6, sock_opt, &greq, sizeof(greq)) != 0) {
-		_get_socket_error();
-		return FAILED;
-	}
-	return OK;
+	return _change_multicast_membership(_sock, _ip_type, p_ip, p_if_name, p_add, [this]() { _get_socket_error(); });
 }
 
 Error NetSocketPosix::join_multicast_group(const IPAddress &p_multi_address, const String &p_if_name) {

@@ -9,20 +9,9 @@
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
 
-#include <cstring>
+#include "platform/ip_common.h"
 
-// The address of an IPv4 or IPv6 socket address; cleared for other families.
-static IPAddress _sockaddr2ip(const sockaddr *p_addr) {
-	IPAddress ip;
-	if (p_addr->sa_family == AF_INET) {
-		const sockaddr_in *addr = reinterpret_cast<const sockaddr_in *>(p_addr);
-		ip.set_ipv4(reinterpret_cast<const uint8_t *>(&addr->sin_addr));
-	} else if (p_addr->sa_family == AF_INET6) {
-		const sockaddr_in6 *addr6 = reinterpret_cast<const sockaddr_in6 *>(p_addr);
-		ip.set_ipv6(reinterpret_cast<const uint8_t *>(&addr6->sin6_addr));
-	}
-	return ip;
-}
+#include <cstring>
 
 // Text from a wide (UTF-16) string of the system.
 static String _from_wide(const wchar_t *p_text) {
@@ -32,18 +21,7 @@ static String _from_wide(const wchar_t *p_text) {
 
 void IPWindows::_resolve_hostname(List<IPAddress> &r_addresses, const String &p_hostname, Type p_type) const {
 	ADDRINFOW hints;
-	memset(&hints, 0, sizeof(hints));
-	if (p_type == TYPE_IPV4) {
-		hints.ai_family = AF_INET;
-	} else if (p_type == TYPE_IPV6) {
-		hints.ai_family = AF_INET6;
-	} else {
-		hints.ai_family = AF_UNSPEC;
-	}
-	// Only families the machine has configured.
-	hints.ai_flags = AI_ADDRCONFIG;
-	// One entry per address rather than one per socket type.
-	hints.ai_socktype = SOCK_STREAM;
+	_set_resolve_hints(hints, p_type);
 
 	const Char16String host = p_hostname.utf16();
 	ADDRINFOW *result = nullptr;
@@ -52,24 +30,7 @@ void IPWindows::_resolve_hostname(List<IPAddress> &r_addresses, const String &p_
 		print_verbose("getaddrinfo failed! Cannot resolve hostname.");
 		return;
 	}
-	if (result == nullptr || result->ai_addr == nullptr) {
-		print_verbose("Invalid response from getaddrinfo.");
-		if (result != nullptr) {
-			FreeAddrInfoW(result);
-		}
-		return;
-	}
-
-	for (const ADDRINFOW *next = result; next != nullptr; next = next->ai_next) {
-		if (next->ai_addr == nullptr) {
-			continue;
-		}
-		const IPAddress ip = _sockaddr2ip(next->ai_addr);
-		if (ip.is_valid() && r_addresses.find(ip) == nullptr) {
-			r_addresses.push_back(ip);
-		}
-	}
-	FreeAddrInfoW(result);
+	_collect_resolved(result, r_addresses, [](ADDRINFOW *p_list) { FreeAddrInfoW(p_list); });
 }
 
 void IPWindows::get_local_interfaces(HashMap<String, InterfaceInfo> *r_interfaces) const {

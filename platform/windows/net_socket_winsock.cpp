@@ -10,6 +10,8 @@
 #include <ws2tcpip.h>
 #include <mswsock.h>
 
+#include "platform/net_socket_common.h"
+
 #include <cstring>
 
 // Vendor controls that make a datagram socket ignore the ICMP reports of an
@@ -23,53 +25,6 @@
 
 static SOCKET _handle(uintptr_t p_sock) {
 	return SOCKET(p_sock);
-}
-
-// Fills a socket address for p_ip and p_port in the form the socket's IP type
-// needs; 0 when the address cannot be used with it.
-static int _set_addr_storage(sockaddr_storage *p_addr, const IPAddress &p_ip, uint16_t p_port, IP::Type p_ip_type) {
-	memset(p_addr, 0, sizeof(sockaddr_storage));
-	if (p_ip_type == IP::TYPE_IPV6 || p_ip_type == IP::TYPE_ANY) {
-		// An IPv6-only socket cannot reach an IPv4 address; a dual-stack one
-		// takes it in the mapped form the address already holds.
-		ERR_FAIL_COND_V(!p_ip.is_wildcard() && p_ip_type == IP::TYPE_IPV6 && p_ip.is_ipv4(), 0);
-		sockaddr_in6 *addr6 = reinterpret_cast<sockaddr_in6 *>(p_addr);
-		addr6->sin6_family = AF_INET6;
-		addr6->sin6_port = htons(p_port);
-		if (p_ip.is_valid()) {
-			memcpy(&addr6->sin6_addr, p_ip.get_ipv6(), 16);
-		} else {
-			addr6->sin6_addr = in6addr_any;
-		}
-		return sizeof(sockaddr_in6);
-	}
-	ERR_FAIL_COND_V(!p_ip.is_wildcard() && !p_ip.is_ipv4(), 0);
-	sockaddr_in *addr4 = reinterpret_cast<sockaddr_in *>(p_addr);
-	addr4->sin_family = AF_INET;
-	addr4->sin_port = htons(p_port);
-	if (p_ip.is_valid()) {
-		memcpy(&addr4->sin_addr, p_ip.get_ipv4(), 4);
-	} else {
-		addr4->sin_addr.s_addr = INADDR_ANY;
-	}
-	return sizeof(sockaddr_in);
-}
-
-// Reads address and port back; false for a family other than IPv4 and IPv6.
-static bool _read_addr_storage(const sockaddr_storage &p_addr, IPAddress &r_ip, uint16_t &r_port) {
-	if (p_addr.ss_family == AF_INET) {
-		const sockaddr_in *addr4 = reinterpret_cast<const sockaddr_in *>(&p_addr);
-		r_ip.set_ipv4(reinterpret_cast<const uint8_t *>(&addr4->sin_addr));
-		r_port = ntohs(addr4->sin_port);
-		return true;
-	}
-	if (p_addr.ss_family == AF_INET6) {
-		const sockaddr_in6 *addr6 = reinterpret_cast<const sockaddr_in6 *>(&p_addr);
-		r_ip.set_ipv6(reinterpret_cast<const uint8_t *>(&addr6->sin6_addr));
-		r_port = ntohs(addr6->sin6_port);
-		return true;
-	}
-	return false;
 }
 
 NetSocket *NetSocketWinSock::_create_func() {
@@ -94,39 +49,22 @@ NetSocketWinSock::~NetSocketWinSock() {
 }
 
 NetSocket::NetError NetSocketWinSock::_get_socket_error() const {
-	const int err = WSAGetLastError();
-	if (err == WSAEISCONN) {
-		return NetError::IS_CONNECTED;
-	}
-	if (err == WSAEINPROGRESS || err == WSAEALREADY) {
-		return NetError::IN_PROGRESS;
-	}
-	if (err == WSAEWOULDBLOCK) {
-		return NetError::WOULD_BLOCK;
-	}
-	if (err == WSAEADDRINUSE || err == WSAEADDRNOTAVAIL) {
-		return NetError::ADDRESS_UNAVAILABLE;
-	}
-	if (err == WSAEACCES) {
-		return NetError::UNAUTHORIZED;
-	}
-	if (err == WSAEMSGSIZE || err == WSAENOBUFS) {
-		return NetError::BUFFER_TOO_SMALL;
-	}
-	print_verbose("Socket error: " + int_to_string(err) + ".");
-	return NetError::OTHER;
+	static const NetErrorKind kinds[] = {
+		{ WSAEISCONN, NetError::IS_CONNECTED },
+		{ WSAEINPROGRESS, NetError::IN_PROGRESS },
+		{ WSAEALREADY, NetError::IN_PROGRESS },
+		{ WSAEWOULDBLOCK, NetError::WOULD_BLOCK },
+		{ WSAEADDRINUSE, NetError::ADDRESS_UNAVAILABLE },
+		{ WSAEADDRNOTAVAIL, NetError::ADDRESS_UNAVAILABLE },
+		{ WSAEACCES, NetError::UNAUTHORIZED },
+		{ WSAEMSGSIZE, NetError::BUFFER_TOO_SMALL },
+		{ WSAENOBUFS, NetError::BUFFER_TOO_SMALL },
+	};
+	return _classify_socket_error(WSAGetLastError(), kinds);
 }
 
 bool NetSocketWinSock::_can_use_ip(const IPAddress &p_ip, bool p_for_bind) const {
-	if (p_for_bind && !(p_ip.is_valid() || p_ip.is_wildcard())) {
-		return false;
-	} else if (!p_for_bind && !p_ip.is_valid()) {
-		return false;
-	}
-	// The wildcard suits every socket; otherwise the families must agree
-	// unless the socket takes both.
-	const IP::Type type = p_ip.is_ipv4() ? IP::TYPE_IPV4 : IP::TYPE_IPV6;
-	return !(_ip_type != IP::TYPE_ANY && !p_ip.is_wildcard() && _ip_type != type);
+	return _ip_suits_socket(_ip_type, p_ip, p_for_bind);
 }
 
 void NetSocketWinSock::_set_socket(uintptr_t p_sock, IP::Type p_ip_type, bool p_is_stream) {
@@ -225,18 +163,12 @@ Error NetSocketWinSock::connect_to_host(Address p_addr) {
 	if (::connect(_handle(_sock), reinterpret_cast<sockaddr *>(&addr), addr_size) == 0) {
 		return OK;
 	}
-	const NetError err = _get_socket_error();
-	switch (err) {
-		case NetError::IS_CONNECTED:
-			return OK;
-		case NetError::WOULD_BLOCK:
-		case NetError::IN_PROGRESS:
-			return ERR_BUSY;
-		default:
-			close();
-			print_verbose("Connection to remote host failed.");
-			return FAILED;
+	const Error err = _connect_error(_get_socket_error());
+	if (err == FAILED) {
+		close();
+		print_verbose("Connection to remote host failed.");
 	}
+	return err;
 }
 
 Error NetSocketWinSock::poll(PollType p_type, int p_timeout) const {
@@ -274,17 +206,6 @@ Error NetSocketWinSock::poll(PollType p_type, int p_timeout) const {
 		return OK;
 	}
 	return ERR_BUSY;
-}
-
-// The Error of a failed data transfer, from its kind.
-static Error _transfer_error(NetSocket::NetError p_err) {
-	if (p_err == NetSocket::NetError::WOULD_BLOCK) {
-		return ERR_BUSY;
-	}
-	if (p_err == NetSocket::NetError::BUFFER_TOO_SMALL) {
-		return ERR_OUT_OF_MEMORY;
-	}
-	return FAILED;
 }
 
 Error NetSocketWinSock::recv(uint8_t *p_buffer, int p_len, int &r_read) {
@@ -409,8 +330,7 @@ Error NetSocketWinSock::set_broadcasting_enabled(bool p_enabled) {
 	if (_ip_type == IP::TYPE_IPV6) {
 		return ERR_UNAVAILABLE;
 	}
-	const int par = p_enabled ? 1 : 0;
-	if (::setsockopt(_handle(_sock), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char *>(&par), sizeof(par)) != 0) {
+	if (!_set_bool_option(_handle(_sock), SOL_SOCKET, SO_BROADCAST, p_enabled)) {
 		WARN_PRINT("Unable to change broadcast setting.");
 		return FAILED;
 	}
@@ -429,8 +349,7 @@ void NetSocketWinSock::set_ipv6_only_enabled(bool p_enabled) {
 	ERR_FAIL_COND(!is_open());
 	// Only an IPv6 socket has the option.
 	ERR_FAIL_COND(_ip_type == IP::TYPE_IPV4);
-	const int par = p_enabled ? 1 : 0;
-	if (::setsockopt(_handle(_sock), IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char *>(&par), sizeof(par)) != 0) {
+	if (!_set_bool_option(_handle(_sock), IPPROTO_IPV6, IPV6_V6ONLY, p_enabled)) {
 		WARN_PRINT("Unable to change IPv4 address mapping over IPv6 option.");
 	}
 }
@@ -438,8 +357,7 @@ void NetSocketWinSock::set_ipv6_only_enabled(bool p_enabled) {
 void NetSocketWinSock::set_tcp_no_delay_enabled(bool p_enabled) {
 	ERR_FAIL_COND(!is_open());
 	ERR_FAIL_COND(!_is_stream);
-	const int par = p_enabled ? 1 : 0;
-	if (::setsockopt(_handle(_sock), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&par), sizeof(par)) != 0) {
+	if (!_set_bool_option(_handle(_sock), IPPROTO_TCP, TCP_NODELAY, p_enabled)) {
 		WARN_PRINT("Unable to set TCP no delay option.");
 	}
 }
@@ -455,57 +373,7 @@ Error NetSocketWinSock::_change_multicast_group(const IPAddress &p_ip, const Str
 	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
 	ERR_FAIL_COND_V(!_can_use_ip(p_ip, false), ERR_INVALID_PARAMETER);
 
-	// An IPv6 request needs the interface's number, an IPv4 one its first
-	// IPv4 address.
-	const IP::Type type = (_ip_type == IP::TYPE_IPV6 || (_ip_type == IP::TYPE_ANY && !p_ip.is_ipv4())) ? IP::TYPE_IPV6 : IP::TYPE_IPV4;
-	IPAddress if_ip;
-	uint32_t if_v6id = 0;
-	IP *ip_singleton = IP::get_singleton();
-	ERR_FAIL_NULL_V(ip_singleton, ERR_UNCONFIGURED);
-	HashMap<String, IP::InterfaceInfo> if_info;
-	ip_singleton->get_local_interfaces(&if_info);
-	for (const KeyValue<String, IP::InterfaceInfo> &E : if_info) {
-		const IP::InterfaceInfo &c = E.value;
-		if (c.name != p_if_name) {
-			continue;
-		}
-		if_v6id = uint32_t(c.index.to_int());
-		if (type == IP::TYPE_IPV6) {
-			break;
-		}
-		for (const IPAddress &F : c.addresses) {
-			if (!F.is_ipv4()) {
-				continue;
-			}
-			if_ip = F;
-			break;
-		}
-		break;
-	}
-
-	if (type == IP::TYPE_IPV4) {
-		ERR_FAIL_COND_V(!if_ip.is_valid(), ERR_INVALID_PARAMETER);
-		ip_mreq greq;
-		memset(&greq, 0, sizeof(greq));
-		memcpy(&greq.imr_multiaddr, p_ip.get_ipv4(), 4);
-		memcpy(&greq.imr_interface, if_ip.get_ipv4(), 4);
-		const int sock_opt = p_add ? IP_ADD_MEMBERSHIP : IP_DROP_MEMBERSHIP;
-		if (::setsockopt(_handle(_sock), IPPROTO_IP, sock_opt, reinterpret_cast<const char *>(&greq), sizeof(greq)) != 0) {
-			_get_socket_error();
-			return FAILED;
-		}
-		return OK;
-	}
-	ipv6_mreq greq;
-	memset(&greq, 0, sizeof(greq));
-	memcpy(&greq.ipv6mr_multiaddr, p_ip.get_ipv6(), 16);
-	greq.ipv6mr_interface = if_v6id;
-	const int sock_opt = p_add ? IPV6_ADD_MEMBERSHIP : IPV6_DROP_MEMBERSHIP;
-	if (::setsockopt(_handle(_sock), IPPROTO_IPV6, sock_opt, reinterpret_cast<const char *>(&greq), sizeof(greq)) != 0) {
-		_get_socket_error();
-		return FAILED;
-	}
-	return OK;
+	return _change_multicast_membership(_handle(_sock), _ip_type, p_ip, p_if_name, p_add, [this]() { _get_socket_error(); });
 }
 
 Error NetSocketWinSock::join_multicast_group(const IPAddress &p_multi_address, const String &p_if_name) {

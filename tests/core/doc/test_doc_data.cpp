@@ -4,7 +4,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
-#include "core/object/object_test_fixture.h"
+#include "tests/core/doc/doc_data_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +22,7 @@ using PropertyDoc = DocData::PropertyDoc;
 using ThemeItemDoc = DocData::ThemeItemDoc;
 using TutorialDoc = DocData::TutorialDoc;
 
-class DocDataTest : public ObjectModelTest {
-protected:
-	void SetUp() override {
-		ObjectModelTest::SetUp();
-		Variant::register_types();
-	}
-};
-
-std::string text(const String &p_string) {
-	return p_string.utf8().get_data();
-}
+class DocDataTest : public DocDataFixture {};
 
 std::vector<std::string> keys_of(const Dictionary &p_dict) {
 	std::vector<std::string> keys;

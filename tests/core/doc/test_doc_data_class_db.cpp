@@ -5,7 +5,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
-#include "core/object/object_test_fixture.h"
+#include "tests/core/doc/doc_data_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,7 @@ namespace {
 using ArgumentDoc = DocData::ArgumentDoc;
 using MethodDoc = DocData::MethodDoc;
 
-class DocDataClassDbTest : public ObjectModelTest {
-protected:
-	void SetUp() override {
-		ObjectModelTest::SetUp();
-		Variant::register_types();
-	}
-};
-
-std::string text(const String &p_string) {
-	return p_string.utf8().get_data();
-}
+class DocDataClassDbTest : public DocDataFixture {};
 
 PropertyInfo info(Variant::Type p_type, PropertyHint p_hint = PROPERTY_HINT_NONE, const char *p_hint_string = "", uint32_t p_usage = PROPERTY_USAGE_DEFAULT, const char *p_class_name = "") {
 	// Fields set directly: the constructors add their own conveniences.
@@ -42,15 +32,17 @@ PropertyInfo info(Variant::Type p_type, PropertyHint p_hint = PROPERTY_HINT_NONE
 	return result;
 }
 
+// A property description and the type texts the class reference gives it.
+struct TypeCase {
+	const char *what;
+	PropertyInfo info;
+	const char *type;
+	const char *enumeration;
+	bool is_bitfield;
+};
+
 TEST_F(DocDataClassDbTest, ArgumentTypeTexts) {
-	struct Case {
-		const char *what;
-		PropertyInfo info;
-		const char *type;
-		const char *enumeration;
-		bool is_bitfield;
-	};
-	const Case cases[] = {
+	const TypeCase cases[] = {
 		{ "pointer", info(Variant::INT, PROPERTY_HINT_INT_IS_POINTER, "AudioFrame"), "AudioFrame*", "", false },
 		{ "untyped pointer", info(Variant::INT, PROPERTY_HINT_INT_IS_POINTER), "void*", "", false },
 		{ "bit field", info(Variant::INT, PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD, "_Proxy.Flags"), "int", "Proxy.Flags", true },
@@ -66,7 +58,7 @@ TEST_F(DocDataClassDbTest, ArgumentTypeTexts) {
 		{ "builtin", info(Variant::VECTOR2), "Vector2", "", false },
 		{ "float", info(Variant::FLOAT), "float", "", false },
 	};
-	for (const Case &c : cases) {
+	for (const TypeCase &c : cases) {
 		ArgumentDoc argument;
 		argument.default_value = "kept";
 		DocData::argument_doc_from_arginfo(argument, c.info);
@@ -88,21 +80,14 @@ TEST_F(DocDataClassDbTest, ArgumentTypeTexts) {
 }
 
 TEST_F(DocDataClassDbTest, ReturnTypeTexts) {
-	struct Case {
-		const char *what;
-		PropertyInfo info;
-		const char *type;
-		const char *enumeration;
-		bool is_bitfield;
-	};
-	const Case cases[] = {
+	const TypeCase cases[] = {
 		{ "void", info(Variant::NIL), "void", "", false },
 		{ "variant", info(Variant::NIL, PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT), "Variant", "", false },
 		{ "enum", info(Variant::INT, PROPERTY_HINT_NONE, "", PROPERTY_USAGE_CLASS_IS_ENUM, "Error"), "int", "Error", false },
 		{ "bit field", info(Variant::INT, PROPERTY_HINT_NONE, "", PROPERTY_USAGE_CLASS_IS_BITFIELD | PROPERTY_USAGE_CLASS_IS_ENUM, "MethodFlags"), "int", "MethodFlags", true },
 		{ "int", info(Variant::INT), "int", "", false },
 	};
-	for (const Case &c : cases) {
+	for (const TypeCase &c : cases) {
 		MethodDoc method;
 		method.name = "untouched";
 		method.qualifiers = "const";

@@ -12,7 +12,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
-#include "tests/core/io/scratch_folder_fixture.h"
+#include "tests/core/extension/test_zv_extension_api_fixture.h"
 #include "tests/core/object/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -139,30 +139,16 @@ std::vector<std::string> names_of(const Array &p_array, const char *p_key = "nam
 	return out;
 }
 
-class ExtensionApiDumpTest : public ScratchFolderTest {
+class ExtensionApiDumpTest : public ExtensionApiTest {
 protected:
 	ExtensionApiDumpTest() :
-			ScratchFolderTest("zv_api_dump_") {}
+			ExtensionApiTest("zv_api_dump_") {}
 
 	void SetUp() override {
-		ScratchFolderTest::SetUp();
-		Variant::register_types();
+		ExtensionApiTest::SetUp();
 		ClassDB::register_class<ApiDumpWidget>();
 		ClassDB::register_internal_class<ApiDumpHidden>();
-		if (CoreConstants::get_global_constant_count() == 0) {
-			register_global_constants();
-			registered_constants = true;
-		}
 	}
-
-	void TearDown() override {
-		if (registered_constants) {
-			unregister_global_constants();
-		}
-		ScratchFolderTest::TearDown();
-	}
-
-	bool registered_constants = false;
 
 	Dictionary widget() const {
 		return find_named(ZVExtensionAPIDump::generate_extension_api(false)["classes"], "ApiDumpWidget");

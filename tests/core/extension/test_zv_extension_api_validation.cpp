@@ -11,7 +11,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
-#include "tests/core/io/scratch_folder_fixture.h"
+#include "tests/core/extension/test_zv_extension_api_fixture.h"
 #include "tests/core/object/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -92,29 +92,15 @@ size_t count_of(const std::string &p_text, const std::string &p_part) {
 	return count;
 }
 
-class ExtensionApiValidationTest : public ScratchFolderTest {
+class ExtensionApiValidationTest : public ExtensionApiTest {
 protected:
 	ExtensionApiValidationTest() :
-			ScratchFolderTest("zv_api_validation_") {}
+			ExtensionApiTest("zv_api_validation_") {}
 
 	void SetUp() override {
-		ScratchFolderTest::SetUp();
-		Variant::register_types();
+		ExtensionApiTest::SetUp();
 		ClassDB::register_class<ApiCheckWidget>();
-		if (CoreConstants::get_global_constant_count() == 0) {
-			register_global_constants();
-			registered_constants = true;
-		}
 	}
-
-	void TearDown() override {
-		if (registered_constants) {
-			unregister_global_constants();
-		}
-		ScratchFolderTest::TearDown();
-	}
-
-	bool registered_constants = false;
 
 	// The current description as an older engine would have written it:
 	// through JSON, so every number comes back as a float.

@@ -12,7 +12,7 @@
 #include "core/templates/hashfuncs.h"
 #include "core/variant/callable.h"
 #include "core/variant/variant.h"
-#include "tests/core/object/object_test_fixture.h"
+#include "tests/core/extension/test_zv_extension_interface_fixture.h"
 #include "tests/core/object/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -94,24 +94,17 @@ std::string u8(const String &p_text) {
 
 } // namespace
 
-class ExtensionCallableCustomTest : public ObjectModelTest {
+class ExtensionCallableCustomTest : public ExtensionInterfaceTest {
 protected:
 	void SetUp() override {
-		ObjectModelTest::SetUp();
+		ExtensionInterfaceTest::SetUp();
 		Variant::register_types();
-		zvextension_clear_interface_functions();
 		zvextension_setup_interface_callable_custom();
-	}
-	void TearDown() override {
-		zvextension_clear_interface_functions();
-		ObjectModelTest::TearDown();
 	}
 
 	template <typename F>
 	static F fn(const char *p_name) {
-		const ZVExtensionInterfaceFunctionPtr function = zvextension_get_proc_address(p_name);
-		EXPECT_NE(function, nullptr) << p_name;
-		return reinterpret_cast<F>(function);
+		return proc_address_function<F>(p_name);
 	}
 
 	static Callable make(ZVExtensionCallableCustomInfo2 p_info) {

@@ -9,6 +9,7 @@
 #include "core/object/worker_thread_pool.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
+#include "tests/core/extension/test_zv_extension_interface_fixture.h"
 #include "tests/core/io/scratch_folder_fixture.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +57,7 @@ protected:
 
 	template <typename F>
 	static F fn(const char *p_name) {
-		const ZVExtensionInterfaceFunctionPtr function = zvextension_get_interface_function(StringName(p_name));
-		EXPECT_NE(function, nullptr) << p_name;
-		return reinterpret_cast<F>(function);
+		return interface_function<F>(p_name);
 	}
 };
 

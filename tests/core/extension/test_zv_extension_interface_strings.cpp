@@ -6,7 +6,7 @@
 #include "core/extension/zv_extension_interface.h"
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
-#include "tests/core/object/object_test_fixture.h"
+#include "tests/core/extension/test_zv_extension_interface_fixture.h"
 #include "tests/core/object/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -43,23 +43,11 @@ struct RawString {
 
 } // namespace
 
-class ExtensionStringsTest : public ObjectModelTest {
+class ExtensionStringsTest : public ExtensionInterfaceTest {
 protected:
 	void SetUp() override {
-		ObjectModelTest::SetUp();
-		zvextension_clear_interface_functions();
+		ExtensionInterfaceTest::SetUp();
 		zvextension_setup_interface_strings();
-	}
-	void TearDown() override {
-		zvextension_clear_interface_functions();
-		ObjectModelTest::TearDown();
-	}
-
-	template <typename F>
-	static F fn(const char *p_name) {
-		const ZVExtensionInterfaceFunctionPtr function = zvextension_get_interface_function(StringName(p_name));
-		EXPECT_NE(function, nullptr) << p_name;
-		return reinterpret_cast<F>(function);
 	}
 
 	static std::string u8(const String &p_text) {

@@ -10,7 +10,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
-#include "tests/core/object/object_test_fixture.h"
+#include "tests/core/extension/test_zv_extension_interface_fixture.h"
 #include "tests/core/object/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -73,24 +73,12 @@ struct Raw {
 
 } // namespace
 
-class ExtensionVariantTest : public ObjectModelTest {
+class ExtensionVariantTest : public ExtensionInterfaceTest {
 protected:
 	void SetUp() override {
-		ObjectModelTest::SetUp();
+		ExtensionInterfaceTest::SetUp();
 		Variant::register_types();
-		zvextension_clear_interface_functions();
 		zvextension_setup_interface_variant();
-	}
-	void TearDown() override {
-		zvextension_clear_interface_functions();
-		ObjectModelTest::TearDown();
-	}
-
-	template <typename F>
-	static F fn(const char *p_name) {
-		const ZVExtensionInterfaceFunctionPtr function = zvextension_get_interface_function(StringName(p_name));
-		EXPECT_NE(function, nullptr) << p_name;
-		return reinterpret_cast<F>(function);
 	}
 
 	static std::string u8(const String &p_text) {

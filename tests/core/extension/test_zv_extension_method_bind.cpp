@@ -274,6 +274,22 @@ TEST_F(ZVExtensionMethodBindTest, VarargMethodsOnlyTakeTheGeneralCall) {
 					   "Condition \"vararg\" is true. | Vararg methods don't have validated call support. This is most likely an engine bug.\n");
 }
 
+// Calls a two-argument bind through each of its three paths, with the
+// variant call's result in r_ret, and returns the reports they made.
+std::string reports_of_every_path(MethodBind *p_method, Object *p_object, Variant &r_ret) {
+	const Variant a = int64_t(2);
+	const Variant *args[2] = { &a, &a };
+	Callable::CallError error;
+	int64_t raw = 0;
+	const int64_t raw_a = 1;
+	const void *raw_args[2] = { &raw_a, &raw_a };
+	return xc::reports_of([&]() {
+		r_ret = p_method->call(p_object, args, 2, error);
+		p_method->ptrcall(p_object, raw_args, &raw);
+		p_method->validated_call(p_object, args, &r_ret);
+	});
+}
+
 TEST_F(ZVExtensionMethodBindTest, RetiredBindsRefuseEveryPath) {
 	MethodRecord add("xc_retired", ZVEXTENSION_METHOD_FLAGS_DEFAULT, Variant::INT, 2);
 	add.info.call_func = &no_call;
@@ -283,18 +299,8 @@ TEST_F(ZVExtensionMethodBindTest, RetiredBindsRefuseEveryPath) {
 	method->invalidate();
 	EXPECT_FALSE(method->is_valid());
 
-	const Variant a = int64_t(2);
-	const Variant *args[2] = { &a, &a };
-	Callable::CallError error;
 	Variant ret = int64_t(9);
-	int64_t raw = 0;
-	const int64_t raw_a = 1;
-	const void *raw_args[2] = { &raw_a, &raw_a };
-	const std::string reports = xc::reports_of([&]() {
-		ret = method->call(object, args, 2, error);
-		method->ptrcall(object, raw_args, &raw);
-		method->validated_call(object, args, &ret);
-	});
+	const std::string reports = reports_of_every_path(method, object, ret);
 	const std::string message = "Cannot call invalid ZVExtension method bind 'xc_retired'. It's probably cached - you may need to restart Zorvo.\n";
 	EXPECT_EQ(reports, "Condition \"!valid\" is true. Returning: Variant() | " + message + "Condition \"!valid\" is true. | " + message + "Condition \"!valid\" is true. | " + message);
 	EXPECT_EQ(ret, Variant());
@@ -310,18 +316,8 @@ TEST_F(ZVExtensionMethodBindTest, PlaceholderObjectsAreRefusedOnEveryPath) {
 	placeholder->reset_internal_extension(ClassDB::get_placeholder_extension("XcBound"));
 	ASSERT_TRUE(placeholder->is_extension_placeholder());
 
-	const Variant a = int64_t(2);
-	const Variant *args[2] = { &a, &a };
-	Callable::CallError error;
 	Variant ret = int64_t(9);
-	int64_t raw = 0;
-	const int64_t raw_a = 1;
-	const void *raw_args[2] = { &raw_a, &raw_a };
-	const std::string reports = xc::reports_of([&]() {
-		ret = method->call(placeholder, args, 2, error);
-		method->ptrcall(placeholder, raw_args, &raw);
-		method->validated_call(placeholder, args, &ret);
-	});
+	const std::string reports = reports_of_every_path(method, placeholder, ret);
 	const std::string condition = "Condition \"p_object && p_object->is_extension_placeholder()\" is true.";
 	const std::string message = " | Cannot call ZVExtension method bind 'xc_on_placeholder' on placeholder instance.\n";
 	EXPECT_EQ(reports, condition + " Returning: Variant()" + message + condition + message + condition + message);

@@ -12,7 +12,7 @@
 #include "core/object/ref_counted.h"
 #include "core/variant/array.h"
 #include "core/variant/variant.h"
-#include "tests/core/object/object_test_fixture.h"
+#include "tests/core/extension/test_zv_extension_interface_fixture.h"
 #include "tests/core/object/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -78,28 +78,16 @@ ZVExtensionBool reference_binding(void *, void *, ZVExtensionBool) {
 
 } // namespace
 
-class ExtensionObjectsTest : public ObjectModelTest {
+class ExtensionObjectsTest : public ExtensionInterfaceTest {
 protected:
 	void SetUp() override {
-		ObjectModelTest::SetUp();
+		ExtensionInterfaceTest::SetUp();
 		Variant::register_types();
 		ClassDB::register_class<ExoExposed>();
 		ClassDB::register_internal_class<ExoHidden>();
 		ClassDB::register_class<ExoRef>();
-		zvextension_clear_interface_functions();
 		zvextension_setup_interface_objects();
 		zvextension_setup_interface_classdb();
-	}
-	void TearDown() override {
-		zvextension_clear_interface_functions();
-		ObjectModelTest::TearDown();
-	}
-
-	template <typename F>
-	static F fn(const char *p_name) {
-		const ZVExtensionInterfaceFunctionPtr function = zvextension_get_interface_function(StringName(p_name));
-		EXPECT_NE(function, nullptr) << p_name;
-		return reinterpret_cast<F>(function);
 	}
 
 	static std::string u8(const StringName &p_name) {

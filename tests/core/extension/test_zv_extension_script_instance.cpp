@@ -17,8 +17,9 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "tests/core/io/script_stub_fixture.h"
 #include "tests/core/object/fake_script_language.h"
-#include "tests/core/object/object_test_fixture.h"
+#include "tests/core/extension/test_zv_extension_interface_fixture.h"
 #include "tests/core/object/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -30,23 +31,12 @@
 namespace {
 
 // A script that only exists to be handed around and asked for its category.
-class SieScript : public Script {
-	ZVCLASS(SieScript, Script);
+class SieScript : public StubScript {
+	ZVCLASS(SieScript, StubScript);
 
 public:
 	bool can_instantiate() const override { return true; }
-	Ref<Script> get_base_script() const override { return Ref<Script>(); }
-	ScriptInstance *instance_create(Object *) override { return nullptr; }
-	bool has_script_method(const StringName &) const override { return false; }
-	MethodInfo get_method_info(const StringName &) const override { return MethodInfo(); }
-	bool is_tool() const override { return false; }
-	bool is_valid() const override { return true; }
-	bool is_abstract() const override { return false; }
-	ScriptLanguage *get_language() const override { return nullptr; }
-	bool has_script_signal(const StringName &) const override { return false; }
-	void get_script_signal_list(List<MethodInfo> *) const override {}
-	void get_script_method_list(List<MethodInfo> *) const override {}
-	Variant get_rpc_config() const override { return Variant(); }
+	StringName get_instance_base_type() const override { return StringName(); }
 };
 
 std::string u8(const String &p_text) {
@@ -235,25 +225,22 @@ void sie_free(ZVExtensionScriptInstanceDataPtr p_instance) {
 	data_of(p_instance)->log.push_back("free");
 }
 
-ZVExtensionScriptInstanceInfo3 full_table3() {
-	ZVExtensionScriptInstanceInfo3 info = {};
+// The entries every generation of the table has, under the same names and
+// types; each generation then sets the ones that differ.
+template <typename T>
+T shared_table() {
+	T info = {};
 	info.set_func = &sie_set;
 	info.get_func = &sie_get;
 	info.get_property_list_func = &sie_get_property_list;
-	info.free_property_list_func = &sie_free_property_list2;
-	info.get_class_category_func = &sie_get_class_category;
 	info.property_can_revert_func = &sie_can_revert;
 	info.property_get_revert_func = &sie_get_revert;
 	info.get_owner_func = &sie_get_owner;
 	info.get_property_state_func = &sie_get_property_state;
 	info.get_method_list_func = &sie_get_method_list;
-	info.free_method_list_func = &sie_free_method_list2;
 	info.get_property_type_func = &sie_get_property_type;
-	info.validate_property_func = &sie_validate_property;
 	info.has_method_func = &sie_has_method;
-	info.get_method_argument_count_func = &sie_get_method_argument_count;
 	info.call_func = &sie_call;
-	info.notification_func = &sie_notification2;
 	info.to_string_func = &sie_to_string;
 	info.refcount_incremented_func = &sie_refcount_incremented;
 	info.refcount_decremented_func = &sie_refcount_decremented;
@@ -263,70 +250,41 @@ ZVExtensionScriptInstanceInfo3 full_table3() {
 	info.get_fallback_func = &sie_get_fallback;
 	info.get_language_func = &sie_get_language;
 	info.free_func = &sie_free;
+	return info;
+}
+
+ZVExtensionScriptInstanceInfo3 full_table3() {
+	ZVExtensionScriptInstanceInfo3 info = shared_table<ZVExtensionScriptInstanceInfo3>();
+	info.free_property_list_func = &sie_free_property_list2;
+	info.get_class_category_func = &sie_get_class_category;
+	info.free_method_list_func = &sie_free_method_list2;
+	info.validate_property_func = &sie_validate_property;
+	info.get_method_argument_count_func = &sie_get_method_argument_count;
+	info.notification_func = &sie_notification2;
 	return info;
 }
 
 ZVExtensionScriptInstanceInfo2 full_table2() {
-	ZVExtensionScriptInstanceInfo2 info = {};
-	info.set_func = &sie_set;
-	info.get_func = &sie_get;
-	info.get_property_list_func = &sie_get_property_list;
+	ZVExtensionScriptInstanceInfo2 info = shared_table<ZVExtensionScriptInstanceInfo2>();
 	info.free_property_list_func = &sie_free_property_list;
 	info.get_class_category_func = &sie_get_class_category;
-	info.property_can_revert_func = &sie_can_revert;
-	info.property_get_revert_func = &sie_get_revert;
-	info.get_owner_func = &sie_get_owner;
-	info.get_property_state_func = &sie_get_property_state;
-	info.get_method_list_func = &sie_get_method_list;
 	info.free_method_list_func = &sie_free_method_list;
-	info.get_property_type_func = &sie_get_property_type;
 	info.validate_property_func = &sie_validate_property;
-	info.has_method_func = &sie_has_method;
-	info.call_func = &sie_call;
 	info.notification_func = &sie_notification2;
-	info.to_string_func = &sie_to_string;
-	info.refcount_incremented_func = &sie_refcount_incremented;
-	info.refcount_decremented_func = &sie_refcount_decremented;
-	info.get_script_func = &sie_get_script;
-	info.is_placeholder_func = &sie_is_placeholder;
-	info.set_fallback_func = &sie_set_fallback;
-	info.get_fallback_func = &sie_get_fallback;
-	info.get_language_func = &sie_get_language;
-	info.free_func = &sie_free;
 	return info;
 }
 
 ZVExtensionScriptInstanceInfo full_table1() {
-	ZVExtensionScriptInstanceInfo info = {};
-	info.set_func = &sie_set;
-	info.get_func = &sie_get;
-	info.get_property_list_func = &sie_get_property_list;
+	ZVExtensionScriptInstanceInfo info = shared_table<ZVExtensionScriptInstanceInfo>();
 	info.free_property_list_func = &sie_free_property_list;
-	info.property_can_revert_func = &sie_can_revert;
-	info.property_get_revert_func = &sie_get_revert;
-	info.get_owner_func = &sie_get_owner;
-	info.get_property_state_func = &sie_get_property_state;
-	info.get_method_list_func = &sie_get_method_list;
 	info.free_method_list_func = &sie_free_method_list;
-	info.get_property_type_func = &sie_get_property_type;
-	info.has_method_func = &sie_has_method;
-	info.call_func = &sie_call;
 	info.notification_func = &sie_notification;
-	info.to_string_func = &sie_to_string;
-	info.refcount_incremented_func = &sie_refcount_incremented;
-	info.refcount_decremented_func = &sie_refcount_decremented;
-	info.get_script_func = &sie_get_script;
-	info.is_placeholder_func = &sie_is_placeholder;
-	info.set_fallback_func = &sie_set_fallback;
-	info.get_fallback_func = &sie_get_fallback;
-	info.get_language_func = &sie_get_language;
-	info.free_func = &sie_free;
 	return info;
 }
 
 } // namespace
 
-class ExtensionScriptInstanceTest : public ObjectModelTest {
+class ExtensionScriptInstanceTest : public ExtensionInterfaceTest {
 protected:
 	// Made after the name table is ready: it holds names.
 	SieData *data = nullptr;
@@ -335,9 +293,8 @@ protected:
 	FakeScriptLanguage *other_language = nullptr;
 
 	void SetUp() override {
-		ObjectModelTest::SetUp();
+		ExtensionInterfaceTest::SetUp();
 		Variant::register_types();
-		zvextension_clear_interface_functions();
 		zvextension_setup_interface_script_instance();
 		data = memnew(SieData);
 		script.instantiate();
@@ -351,15 +308,12 @@ protected:
 		memdelete(other_language);
 		script.unref();
 		memdelete(data);
-		zvextension_clear_interface_functions();
-		ObjectModelTest::TearDown();
+		ExtensionInterfaceTest::TearDown();
 	}
 
 	template <typename F>
 	static F fn(const char *p_name) {
-		const ZVExtensionInterfaceFunctionPtr function = zvextension_get_proc_address(p_name);
-		EXPECT_NE(function, nullptr) << p_name;
-		return reinterpret_cast<F>(function);
+		return proc_address_function<F>(p_name);
 	}
 
 	ScriptInstance *create3(const ZVExtensionScriptInstanceInfo3 *p_info) {

@@ -7,6 +7,7 @@
 
 #include "core/io/ip.h"
 #include "core/io/net_socket.h"
+#include "core/object/ref_counted.h"
 #include "core/object/object_test_fixture.h"
 
 #ifdef WINDOWS_ENABLED
@@ -63,5 +64,22 @@ protected:
 		}
 		net_platform::remove();
 		ObjectModelTest::TearDown();
+	}
+};
+
+// A networking test around one server of type T, created fresh for each test
+// and dropped before the platform factories go.
+template <typename T>
+class NetServerTest : public NetPlatformTest {
+protected:
+	Ref<T> server;
+
+	void SetUp() override {
+		NetPlatformTest::SetUp();
+		server.instantiate();
+	}
+	void TearDown() override {
+		server.unref();
+		NetPlatformTest::TearDown();
 	}
 };

@@ -9,6 +9,7 @@
 
 #include "../object/object_test_fixture.h"
 #include "../object/report_capture.h"
+#include "peer_extension_fixture.h"
 #include "script_stub_fixture.h"
 
 #include <gtest/gtest.h>
@@ -481,16 +482,8 @@ TEST_F(PacketPeerStreamTest, ExtensionWithoutHooks) {
 
 TEST_F(PacketPeerStreamTest, ExtensionHooksAreRegistered) {
 	PacketPeerExtension::initialize_class();
-	List<MethodInfo> methods;
-	ClassDB::get_virtual_methods(PacketPeerExtension::get_class_static(), &methods, true);
-	auto find = [&](const char *p_name) -> MethodInfo {
-		for (const MethodInfo &m : methods) {
-			if (text(String(m.name)) == p_name) {
-				return m;
-			}
-		}
-		ADD_FAILURE() << p_name;
-		return MethodInfo();
+	auto find = [](const char *p_name) {
+		return find_own_virtual(PacketPeerExtension::get_class_static(), p_name);
 	};
 	MethodInfo info = find("_get_packet");
 	ASSERT_EQ(info.arguments.size(), 2);

@@ -8,6 +8,8 @@
 
 #include "../object/report_capture.h"
 #include "net_platform_fixture.h"
+#include "udp_packet_fixture.h"
+#include "stub_net_socket_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,20 +41,6 @@ bool eventually(const std::function<bool()> &p_check) {
 	return false;
 }
 
-Error send_text(const Ref<PacketPeerUDP> &p_peer, const std::string &p_text) {
-	return p_peer->put_packet(reinterpret_cast<const uint8_t *>(p_text.data()), int(p_text.size()));
-}
-
-std::string next_packet(const Ref<PacketPeerUDP> &p_peer) {
-	const uint8_t *buffer = nullptr;
-	int size = 0;
-	const Error err = p_peer->get_packet(&buffer, size);
-	if (err != OK) {
-		return "<error " + std::to_string(int(err)) + ">";
-	}
-	return std::string(reinterpret_cast<const char *>(buffer), size_t(size));
-}
-
 // A resolver that knows two names and no others, so no test waits on DNS.
 class TwoNameIP : public IP {
 	ZVCLASS(TwoNameIP, IP);
@@ -71,25 +59,14 @@ public:
 };
 
 // A socket whose sends and receives answer from scripted results.
-class ScriptedSocket : public NetSocket {
-	ZVCLASS(ScriptedSocket, NetSocket);
-
-	bool open_flag = false;
+class ScriptedSocket : public StubNetSocket {
+	ZVCLASS(ScriptedSocket, StubNetSocket);
 
 public:
 	static inline std::vector<Error> send_results;
 	static inline Error recv_result = ERR_BUSY;
 	static inline int sends = 0;
 
-	Error open(Family, Type, IP::Type &) override {
-		open_flag = true;
-		return OK;
-	}
-	void close() override { open_flag = false; }
-	Error bind(Address) override { return OK; }
-	Error listen(int) override { return OK; }
-	Error connect_to_host(Address) override { return OK; }
-	Error poll(PollType, int) const override { return OK; }
 	Error recv(uint8_t *, int, int &r_read) override {
 		r_read = 0;
 		return recv_result;
@@ -111,17 +88,6 @@ public:
 		r_sent = result == OK ? p_len : 0;
 		return result;
 	}
-	Ref<NetSocket> accept(Address &) override { return Ref<NetSocket>(); }
-	bool is_open() const override { return open_flag; }
-	int get_available_bytes() const override { return 0; }
-	Error get_socket_address(Address *) const override { return OK; }
-	Error set_broadcasting_enabled(bool) override { return OK; }
-	void set_blocking_enabled(bool) override {}
-	void set_ipv6_only_enabled(bool) override {}
-	void set_tcp_no_delay_enabled(bool) override {}
-	void set_reuse_address_enabled(bool) override {}
-	Error join_multicast_group(const IPAddress &, const String &) override { return OK; }
-	Error leave_multicast_group(const IPAddress &, const String &) override { return OK; }
 
 	static NetSocket *create_scripted() { return memnew(ScriptedSocket); }
 	// Swaps the factory in, returning the one it replaces.

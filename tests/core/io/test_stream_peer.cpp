@@ -8,6 +8,7 @@
 #include "core/variant/variant.h"
 
 #include "../object/object_test_fixture.h"
+#include "peer_extension_fixture.h"
 #include "script_stub_fixture.h"
 #include "../object/report_capture.h"
 
@@ -447,16 +448,8 @@ TEST_F(StreamPeerTest, ExtensionRunsTheScriptHooks) {
 
 TEST_F(StreamPeerTest, ExtensionHooksAreRegistered) {
 	StreamPeerExtension::initialize_class();
-	List<MethodInfo> methods;
-	ClassDB::get_virtual_methods(StreamPeerExtension::get_class_static(), &methods, true);
-	auto find = [&](const char *p_name) -> MethodInfo {
-		for (const MethodInfo &m : methods) {
-			if (text(String(m.name)) == p_name) {
-				return m;
-			}
-		}
-		ADD_FAILURE() << p_name;
-		return MethodInfo();
+	auto find = [](const char *p_name) {
+		return find_own_virtual(StreamPeerExtension::get_class_static(), p_name);
 	};
 	MethodInfo info = find("_get_data");
 	ASSERT_EQ(info.arguments.size(), 3);

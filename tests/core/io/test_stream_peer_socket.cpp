@@ -6,6 +6,7 @@
 #include "tests/core/object/object_test_fixture.h"
 #include "tests/core/object/report_capture.h"
 #include "tests/core/os/headless_test_os.h"
+#include "tests/core/io/stub_net_socket_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,12 @@ struct Step {
 
 // A socket whose answers the test scripts, so the peer's state machine can
 // be driven through busy, failed and closed sockets at will.
-class FakeSocket : public NetSocket {
-	ZVCLASS(FakeSocket, NetSocket);
+class FakeSocket : public StubNetSocket {
+	ZVCLASS(FakeSocket, StubNetSocket);
 
 public:
 	static inline FakeSocket *last = nullptr;
 
-	bool open_flag = false;
 	Error connect_result = OK;
 	Error poll_in = ERR_BUSY;
 	Error poll_out = OK;
@@ -50,13 +50,6 @@ public:
 	static void install() { _create = &create_fake; }
 	static void remove() { _create = nullptr; }
 
-	Error open(Family, Type, IP::Type &) override {
-		open_flag = true;
-		return OK;
-	}
-	void close() override { open_flag = false; }
-	Error bind(Address) override { return OK; }
-	Error listen(int) override { return OK; }
 	Error connect_to_host(Address) override { return connect_result; }
 	Error poll(PollType p_type, int) const override {
 		switch (p_type) {
@@ -80,7 +73,6 @@ public:
 		}
 		return step.err;
 	}
-	Error recvfrom(uint8_t *, int, int &, IPAddress &, uint16_t &, bool) override { return FAILED; }
 	Error send(const uint8_t *p_buffer, int p_len, int &r_sent) override {
 		if (send_steps.empty()) {
 			return ERR_BUSY;
@@ -93,18 +85,20 @@ public:
 		}
 		return step.err;
 	}
-	Error sendto(const uint8_t *, int, int &, IPAddress, uint16_t) override { return FAILED; }
-	Ref<NetSocket> accept(Address &) override { return Ref<NetSocket>(); }
-	bool is_open() const override { return open_flag; }
 	int get_available_bytes() const override { return open_flag ? available : -1; }
 	Error get_socket_address(Address *) const override { return FAILED; }
-	Error set_broadcasting_enabled(bool) override { return OK; }
-	void set_blocking_enabled(bool) override {}
-	void set_ipv6_only_enabled(bool) override {}
-	void set_tcp_no_delay_enabled(bool) override {}
-	void set_reuse_address_enabled(bool) override {}
-	Error join_multicast_group(const IPAddress &, const String &) override { return OK; }
-	Error leave_multicast_group(const IPAddress &, const String &) override { return OK; }
+};
+
+// One row of the read and write tables: the socket's scripted answers, what
+// the wait on the socket gives, and the outcome.
+struct TransferCase {
+	const char *name;
+	bool block;
+	std::vector<Step> steps;
+	Error poll;
+	Error expected;
+	int count; // Bytes received or sent.
+	StreamPeerSocket::Status status;
 };
 
 class StreamPeerSocketTest : public ObjectModelTest {
@@ -216,16 +210,7 @@ TEST_F(StreamPeerSocketTest, PollWhileConnected) {
 }
 
 TEST_F(StreamPeerSocketTest, Reads) {
-	struct Case {
-		const char *name;
-		bool block;
-		std::vector<Step> steps;
-		Error poll_in;
-		Error expected;
-		int received;
-		StreamPeerSocket::Status status;
-	};
-	const Case cases[] = {
+	const TransferCase cases[] = {
 		{ "one receive per partial call", false, { { OK, "abc" }, { OK, "def" } }, OK, OK, 3, StreamPeerSocket::STATUS_CONNECTED },
 		{ "nothing waiting", false, { { ERR_BUSY, "" } }, OK, OK, 0, StreamPeerSocket::STATUS_CONNECTED },
 		{ "blocking waits for the rest", true, { { OK, "ab" }, { ERR_BUSY, "" }, { OK, "cdef" } }, OK, OK, 6, StreamPeerSocket::STATUS_CONNECTED },
@@ -234,31 +219,22 @@ TEST_F(StreamPeerSocketTest, Reads) {
 		{ "socket error blocking", true, { { OK, "ab" }, { FAILED, "" } }, OK, FAILED, 0, StreamPeerSocket::STATUS_NONE },
 		{ "orderly close", true, { { OK, "ab" }, { OK, "" } }, OK, ERR_FILE_EOF, 2, StreamPeerSocket::STATUS_NONE },
 	};
-	for (const Case &c : cases) {
+	for (const TransferCase &c : cases) {
 		peer->disconnect_from_host();
 		connect_now();
 		sock->recv_steps.assign(c.steps.begin(), c.steps.end());
-		sock->poll_in = c.poll_in;
+		sock->poll_in = c.poll;
 		uint8_t buf[6] = {};
 		int got = -1;
 		const Error err = c.block ? peer->read(buf, 6, got, true) : peer->get_partial_data(buf, 6, got);
 		EXPECT_EQ(err, c.expected) << c.name;
-		EXPECT_EQ(got, c.received) << c.name;
+		EXPECT_EQ(got, c.count) << c.name;
 		EXPECT_EQ(peer->get_status(), c.status) << c.name;
 	}
 }
 
 TEST_F(StreamPeerSocketTest, Writes) {
-	struct Case {
-		const char *name;
-		bool block;
-		std::vector<Step> steps;
-		Error poll_out;
-		Error expected;
-		int sent;
-		StreamPeerSocket::Status status;
-	};
-	const Case cases[] = {
+	const TransferCase cases[] = {
 		{ "partial keeps sending until busy", false, { { OK, "", 3 }, { OK, "", 0 }, { OK, "", 2 }, { ERR_BUSY, "" } }, OK, OK, 5, StreamPeerSocket::STATUS_CONNECTED },
 		{ "partial sends everything", false, { { OK, "", 4 }, { OK, "", 6 } }, OK, OK, 10, StreamPeerSocket::STATUS_CONNECTED },
 		{ "blocking waits while busy", true, { { OK, "", 4 }, { ERR_BUSY, "" }, { OK, "", 6 } }, OK, OK, 10, StreamPeerSocket::STATUS_CONNECTED },
@@ -266,19 +242,19 @@ TEST_F(StreamPeerSocketTest, Writes) {
 		{ "socket error", false, { { OK, "", 4 }, { FAILED, "" } }, OK, FAILED, -1, StreamPeerSocket::STATUS_NONE },
 	};
 	const uint8_t data[10] = { '0', '1', '2', '3', '4', '5', '6', '7', '8', '9' };
-	for (const Case &c : cases) {
+	for (const TransferCase &c : cases) {
 		peer->disconnect_from_host();
 		connect_now();
 		sock->send_steps.assign(c.steps.begin(), c.steps.end());
 		sock->sent.clear();
-		sock->poll_out = c.poll_out;
+		sock->poll_out = c.poll;
 		int sent = -1;
 		const Error err = peer->write(data, 10, sent, c.block);
 		EXPECT_EQ(err, c.expected) << c.name;
-		EXPECT_EQ(sent, c.sent) << c.name;
+		EXPECT_EQ(sent, c.count) << c.name;
 		EXPECT_EQ(peer->get_status(), c.status) << c.name;
 		if (c.expected == OK) {
-			EXPECT_EQ(sock->sent, std::string(reinterpret_cast<const char *>(data), size_t(c.sent))) << c.name;
+			EXPECT_EQ(sock->sent, std::string(reinterpret_cast<const char *>(data), size_t(c.count))) << c.name;
 		}
 	}
 	// A zero-byte write does not touch the socket.

@@ -26,19 +26,7 @@ bool wait_for_connection(const Ref<TCPServer> &p_server) {
 	return false;
 }
 
-class TCPServerTest : public NetPlatformTest {
-protected:
-	Ref<TCPServer> server;
-
-	void SetUp() override {
-		NetPlatformTest::SetUp();
-		server.instantiate();
-	}
-	void TearDown() override {
-		server.unref();
-		NetPlatformTest::TearDown();
-	}
-};
+class TCPServerTest : public NetServerTest<TCPServer> {};
 
 TEST_F(TCPServerTest, ListenOnPortZeroAndRestart) {
 	EXPECT_FALSE(server->is_listening());

@@ -6,6 +6,7 @@
 
 #include "../object/report_capture.h"
 #include "net_platform_fixture.h"
+#include "udp_packet_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,33 +26,8 @@ bool has(const std::string &p_reports, const char *p_text) {
 	return p_reports.find(p_text) != std::string::npos;
 }
 
-Error send_text(const Ref<PacketPeerUDP> &p_peer, const std::string &p_text) {
-	return p_peer->put_packet(reinterpret_cast<const uint8_t *>(p_text.data()), int(p_text.size()));
-}
-
-std::string next_packet(const Ref<PacketPeerUDP> &p_peer) {
-	const uint8_t *buffer = nullptr;
-	int size = 0;
-	const Error err = p_peer->get_packet(&buffer, size);
-	if (err != OK) {
-		return "<error " + std::to_string(int(err)) + ">";
-	}
-	return std::string(reinterpret_cast<const char *>(buffer), size_t(size));
-}
-
-class UDPServerTest : public NetPlatformTest {
+class UDPServerTest : public NetServerTest<UDPServer> {
 protected:
-	Ref<UDPServer> server;
-
-	void SetUp() override {
-		NetPlatformTest::SetUp();
-		server.instantiate();
-	}
-	void TearDown() override {
-		server.unref();
-		NetPlatformTest::TearDown();
-	}
-
 	void listen() {
 		ASSERT_EQ(server->listen(0, IPAddress("127.0.0.1")), OK);
 	}
