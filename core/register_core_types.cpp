@@ -3,6 +3,8 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
+#include "core/crypto/aes_context.h"
+#include "core/crypto/hashing_context.h"
 #include "core/extension/zorvo_instance.h"
 #include "core/extension/zv_extension.h"
 #include "core/extension/zv_extension_manager.h"
@@ -23,6 +25,7 @@
 #include "core/io/resource_uid.h"
 #include "core/io/socket_server.h"
 #include "core/io/stream_peer.h"
+#include "core/io/stream_peer_gzip.h"
 #include "core/io/stream_peer_socket.h"
 #include "core/io/stream_peer_tcp.h"
 #include "core/io/stream_peer_uds.h"
@@ -120,6 +123,7 @@ void register_core_types() {
 	ClassDB::register_abstract_class<SocketServer>();
 	ClassDB::register_class<StreamPeerExtension>();
 	ClassDB::register_class<StreamPeerBuffer>();
+	ClassDB::register_class<StreamPeerGZIP>();
 	ClassDB::register_class<StreamPeerTCP>();
 	ClassDB::register_class<TCPServer>();
 	ClassDB::register_class<StreamPeerUDS>();
@@ -131,6 +135,8 @@ void register_core_types() {
 	ClassDB::register_class<UDPServer>();
 
 	ClassDB::register_abstract_class<WorkerThreadPool>();
+	ClassDB::register_class<HashingContext>();
+	ClassDB::register_class<AESContext>();
 
 	resource_loader_json.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_loader_json);

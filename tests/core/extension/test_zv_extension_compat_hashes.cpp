@@ -76,15 +76,17 @@ TEST_F(CompatHashesTest, LegacyHashesAreAppendedInRowOrderAsUnsignedValues) {
 }
 
 TEST_F(CompatHashesTest, CheckedLookupSkipsAndReportsRowsWithoutACurrentBind) {
-	// None of these classes has binds here, so every row fails the check.
+	// Font is not a class of the core, so neither of its rows has a current
+	// bind and both fail the check.
 	Array hashes;
 	const std::string reports = capture_reports([&]() {
-		EXPECT_FALSE(VEDorodivazIpecialCompatHashes::get_legacy_hashes("AESContext", "start", hashes, true));
+		EXPECT_FALSE(VEDorodivazIpecialCompatHashes::get_legacy_hashes("Font", "find_variation", hashes, true));
 	});
 	EXPECT_TRUE(hashes.is_empty());
-	EXPECT_NE(reports.find("Compatibility hash 3167574919 for AESContext::start() mapped to non-existent hash 3122411423 in zvextension_special_compat_hashes."), std::string::npos) << reports;
+	EXPECT_NE(reports.find("Compatibility hash 1222433716 for Font::find_variation() mapped to non-existent hash 3344325384 in zvextension_special_compat_hashes."), std::string::npos) << reports;
+	EXPECT_NE(reports.find("Compatibility hash 1149405976 for Font::find_variation() mapped to non-existent hash 1851767612 in zvextension_special_compat_hashes."), std::string::npos) << reports;
 	// The table itself is untouched by the check.
-	EXPECT_TRUE(VEDorodivazIpecialCompatHashes::get_legacy_hashes("AESContext", "start", hashes, false));
+	EXPECT_TRUE(VEDorodivazIpecialCompatHashes::get_legacy_hashes("Font", "find_variation", hashes, false));
 }
 
 TEST_F(CompatHashesTest, FinalizeEmptiesTheTableAndMayRunTwice) {
