@@ -4,7 +4,9 @@
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
 #include "core/crypto/aes_context.h"
+#include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/debugger/engine_profiler.h"
 #include "core/extension/zorvo_instance.h"
 #include "core/extension/zv_extension.h"
 #include "core/extension/zv_extension_manager.h"
@@ -19,6 +21,7 @@
 #include "core/io/json_resource_format.h"
 #include "core/io/marshalls.h"
 #include "core/io/packet_peer.h"
+#include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_udp.h"
 #include "core/io/resource.h"
 #include "core/io/resource_loader.h"
@@ -26,6 +29,7 @@
 #include "core/io/socket_server.h"
 #include "core/io/stream_peer.h"
 #include "core/io/stream_peer_gzip.h"
+#include "core/io/stream_peer_tls.h"
 #include "core/io/stream_peer_socket.h"
 #include "core/io/stream_peer_tcp.h"
 #include "core/io/stream_peer_uds.h"
@@ -64,6 +68,7 @@ static ZVExtensionManager *zvextension_manager = nullptr;
 static IP *ip = nullptr;
 static WorkerThreadPool *worker_thread_pool = nullptr;
 
+static Ref<ResourceFormatLoaderCrypto> resource_loader_crypto;
 static Ref<ResourceFormatLoaderJSON> resource_loader_json;
 static Ref<ZVExtensionResourceLoader> resource_loader_zvextension;
 
@@ -137,7 +142,16 @@ void register_core_types() {
 	ClassDB::register_abstract_class<WorkerThreadPool>();
 	ClassDB::register_class<HashingContext>();
 	ClassDB::register_class<AESContext>();
+	ClassDB::register_custom_instance_class<X509Certificate>();
+	ClassDB::register_custom_instance_class<CryptoKey>();
+	ClassDB::register_abstract_class<TLSOptions>();
+	ClassDB::register_custom_instance_class<HMACContext>();
+	ClassDB::register_custom_instance_class<Crypto>();
+	ClassDB::register_custom_instance_class<StreamPeerTLS>();
+	ClassDB::register_custom_instance_class<PacketPeerDTLS>();
 
+	resource_loader_crypto.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_crypto);
 	resource_loader_json.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_loader_json);
 
@@ -159,6 +173,7 @@ void register_core_types() {
 	ClassDB::register_abstract_class<ZorvoInstance>();
 	ClassDB::register_abstract_class<ZVExtensionManager>();
 	ClassDB::register_abstract_class<ResourceUID>();
+	ClassDB::register_class<EngineProfiler>();
 
 	resource_uid = memnew(ResourceUID);
 	zvextension_manager = memnew(ZVExtensionManager);
@@ -262,6 +277,8 @@ void unregister_core_types() {
 		ip = nullptr;
 	}
 
+	ResourceLoader::remove_resource_format_loader(resource_loader_crypto);
+	resource_loader_crypto.unref();
 	ResourceLoader::remove_resource_format_loader(resource_loader_json);
 	resource_loader_json.unref();
 	ResourceLoader::remove_resource_format_loader(resource_loader_zvextension);

@@ -94,6 +94,8 @@ public:
 enum ClassKind {
 	PLAIN,
 	ABSTRACT,
+	// Made by a factory a module installs; none is installed here.
+	CUSTOM,
 };
 
 struct ExpectedClass {
@@ -133,6 +135,13 @@ const ExpectedClass CORE_CLASSES[] = {
 	{ "WorkerThreadPool", ABSTRACT },
 	{ "HashingContext", PLAIN },
 	{ "AESContext", PLAIN },
+	{ "X509Certificate", CUSTOM },
+	{ "CryptoKey", CUSTOM },
+	{ "TLSOptions", ABSTRACT },
+	{ "HMACContext", CUSTOM },
+	{ "Crypto", CUSTOM },
+	{ "StreamPeerTLS", CUSTOM },
+	{ "PacketPeerDTLS", CUSTOM },
 	{ "MainLoop", PLAIN },
 	{ "Translation", PLAIN },
 	{ "TranslationDomain", PLAIN },
@@ -151,6 +160,7 @@ const ExpectedClass CORE_CLASSES[] = {
 	{ "ZorvoInstance", ABSTRACT },
 	{ "ZVExtensionManager", ABSTRACT },
 	{ "ResourceUID", ABSTRACT },
+	{ "EngineProfiler", PLAIN },
 	{ "IP", ABSTRACT },
 	{ "TranslationServer", PLAIN },
 	{ "Input", ABSTRACT },
@@ -166,7 +176,14 @@ void check_classes() {
 		EXPECT_TRUE(ClassDB::is_class_exposed(c.name)) << c.name;
 		EXPECT_FALSE(ClassDB::is_virtual(c.name)) << c.name;
 		EXPECT_EQ(ClassDB::is_abstract(c.name), c.kind == ABSTRACT) << c.name;
-		EXPECT_EQ(ClassDB::can_instantiate(c.name), c.kind == PLAIN) << c.name;
+		if (c.kind == CUSTOM) {
+			// The factory answers, with nothing while no module installed an
+			// implementation (some say why on the error stream).
+			EXPECT_TRUE(ClassDB::can_instantiate(c.name)) << c.name;
+			EXPECT_EQ(ClassDB::instantiate(c.name), nullptr) << c.name;
+		} else {
+			EXPECT_EQ(ClassDB::can_instantiate(c.name), c.kind == PLAIN) << c.name;
+		}
 	}
 	// Classes that only come in as parents or through objects made here
 	// (the format loaders) stay unexposed.
@@ -270,14 +287,14 @@ void round_trip(bool p_with_resolver) {
 	check_native_structs();
 
 	// Loaders are appended, so their extensions come in registration order.
-	EXPECT_EQ(ResourceLoader::get_loader_count(), 2);
+	EXPECT_EQ(ResourceLoader::get_loader_count(), 3);
 	List<String> extensions;
 	ResourceLoader::get_recognized_extensions_for_type(String(), &extensions);
 	std::vector<std::string> seen;
 	for (const String &e : extensions) {
 		seen.push_back(u8(e));
 	}
-	EXPECT_EQ(seen, (std::vector<std::string>{ "json", "zvextension" }));
+	EXPECT_EQ(seen, (std::vector<std::string>{ "crt", "key", "pub", "json", "zvextension" }));
 
 	Time *time = Time::get_singleton();
 	ResourceUID *uid = ResourceUID::get_singleton();
