@@ -19,6 +19,7 @@
 #include "core/io/ip.h"
 #include "core/io/json.h"
 #include "core/io/json_resource_format.h"
+#include "core/io/missing_resource.h"
 #include "core/io/marshalls.h"
 #include "core/io/packet_peer.h"
 #include "core/io/packet_peer_dtls.h"
@@ -118,6 +119,7 @@ void register_core_types() {
 	ClassDB::register_abstract_class<Script>();
 	ClassDB::register_abstract_class<ScriptLanguage>();
 	ClassDB::register_class<ScriptBacktrace>();
+	ClassDB::register_class<MissingResource>();
 
 	ClassDB::register_abstract_class<InputEvent>();
 	ClassDB::register_class<InputEventAction>();

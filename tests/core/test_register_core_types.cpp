@@ -114,6 +114,7 @@ const ExpectedClass CORE_CLASSES[] = {
 	{ "Script", ABSTRACT },
 	{ "ScriptLanguage", ABSTRACT },
 	{ "ScriptBacktrace", PLAIN },
+	{ "MissingResource", PLAIN },
 	{ "InputEvent", ABSTRACT },
 	{ "InputEventAction", PLAIN },
 	{ "InputEventMIDI", PLAIN },
